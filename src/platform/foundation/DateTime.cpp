@@ -1,0 +1,82 @@
+#include "platform/foundation/DateTime.h"
+
+#include <ctime>
+#include <mutex>
+#include <string>
+
+namespace vek::foundation {
+
+namespace {
+std::mutex sourceMutex;
+LocalTimeSource& Source() {
+    static LocalTimeSource source;
+    return source;
+}
+
+LocalDateTime SystemNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+void AppendDigits(std::string& out, int value, int width) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    if (static_cast<int>(digits.size()) < width) {
+        out.append(width - digits.size(), '0');
+    }
+    out += digits;
+}
+} // namespace
+
+LocalDateTime LocalNow() {
+    LocalTimeSource source;
+    {
+        std::lock_guard lock(sourceMutex);
+        source = Source();
+    }
+    return source ? source() : SystemNow();
+}
+
+LocalTimeSource SetLocalTimeSource(LocalTimeSource source) {
+    std::lock_guard lock(sourceMutex);
+    auto previous = std::move(Source());
+    Source() = std::move(source);
+    return previous;
+}
+
+std::string FormatDateTime(const LocalDateTime& t, std::string_view pattern) {
+    std::string out;
+    size_t i = 0;
+    auto startsWith = [&](std::string_view token) { return pattern.substr(i, token.size()) == token; };
+    while (i < pattern.size()) {
+        if (startsWith("yyyy")) {
+            AppendDigits(out, t.Year, 4);
+            i += 4;
+        } else if (startsWith("MM")) {
+            AppendDigits(out, t.Month, 2);
+            i += 2;
+        } else if (startsWith("dd")) {
+            AppendDigits(out, t.Day, 2);
+            i += 2;
+        } else if (startsWith("hh")) {
+            int h12 = t.Hour % 12;
+            AppendDigits(out, h12 == 0 ? 12 : h12, 2);
+            i += 2;
+        } else if (startsWith("HH")) {
+            AppendDigits(out, t.Hour, 2);
+            i += 2;
+        } else if (startsWith("mm")) {
+            AppendDigits(out, t.Minute, 2);
+            i += 2;
+        } else if (startsWith("ss")) {
+            AppendDigits(out, t.Second, 2);
+            i += 2;
+        } else {
+            out += pattern[i++];
+        }
+    }
+    return out;
+}
+
+} // namespace vek::foundation
