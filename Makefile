@@ -16,7 +16,7 @@ build: deps
 run: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
-	build/release/src/shell/vek-camera $(ARGS)
+	build/release/bin/vek-camera $(ARGS)
 
 test-debug: deps
 	cmake --preset debug

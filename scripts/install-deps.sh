@@ -8,7 +8,7 @@ packages=(
   libturbojpeg0-dev libexiv2-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
-  libpugixml-dev nlohmann-json3-dev libfmt-dev
+  libpugixml-dev nlohmann-json3-dev libfmt-dev libcli11-dev
   librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg libimage-exiftool-perl imagemagick
