@@ -1,0 +1,63 @@
+// The MP4 recorder: encodes I420 camera frames to H.264 (libx264) on a worker thread of its own and
+// writes them to a crash-safe fragmented MP4 file whose track carries the recording's rotation.
+#pragma once
+
+#include "hardware/VideoFrame.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vek::media {
+
+struct Mp4RecorderSettings {
+    std::string Path;
+    int Width = 0;  // even
+    int Height = 0; // even
+    int FramesPerSecond = 30;
+    // The stored rotation value: 360, 270, 180 or 90 (360 is the identity). Written as the track's
+    // display matrix (a stored 90 is shown turned 90 degrees clockwise) and kept exactly as
+    // container metadata.
+    int RotationDegrees = 360;
+};
+
+class Mp4Recorder {
+public:
+    // Creates the file and starts the encoder thread. Throws foundation::PlatformError
+    // (InvalidArgument for bad settings, General when the file or the encoder cannot be opened).
+    static std::unique_ptr<Mp4Recorder> Open(const Mp4RecorderSettings& settings);
+
+    // Any thread. Queues the frame for the encoder thread; the frames' TimestampUs drive the
+    // timing (the first frame is time zero). Frames of another size, frames whose timestamp does
+    // not advance, and frames pushed after Finish are dropped. If the encoder falls behind, the
+    // oldest queued frames are dropped so memory stays bounded.
+    void PushFrame(hardware::VideoFramePtr frame);
+
+    // Blocks until every queued frame is encoded and the file is complete and closed. Idempotent.
+    // Throws foundation::PlatformError when writing the file failed (the first call only).
+    void Finish();
+
+    // Frames encoded and written to the file so far.
+    int64_t FramesWritten() const;
+    // Frames pushed but never written (queue overflow, wrong size, no time advance, after Finish).
+    int64_t FramesDropped() const;
+
+    // Finishes if not finished (never throws).
+    ~Mp4Recorder();
+
+    Mp4Recorder(const Mp4Recorder&) = delete;
+    Mp4Recorder& operator=(const Mp4Recorder&) = delete;
+
+    struct State;
+
+private:
+    explicit Mp4Recorder(std::unique_ptr<State> state);
+    std::unique_ptr<State> _state;
+};
+
+// The exact stored rotation value (360, 270, 180 or 90) of a file this recorder wrote, read from
+// its container metadata; nullopt when the file cannot be read or carries no such value.
+std::optional<int> ReadStoredRotation(const std::string& path);
+
+} // namespace vek::media
