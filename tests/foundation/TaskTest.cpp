@@ -178,3 +178,20 @@ TEST(Task, InlineExecutorCompletesThroughTheDispatcher) {
     EXPECT_EQ(task.Get(), 5);
     Scheduler::SetCurrent(nullptr);
 }
+
+TEST(Task, FireAndForgetHandlerReportsItsEscapedError) {
+    ReportCapture capture;
+    Gate gate;
+    bool started = false;
+    auto handler = [&]() -> FireAndForget {
+        started = true;
+        co_await gate;
+        throw PlatformError(ErrorKind::InvalidState, "handler failed");
+    };
+    handler();
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(capture.reports.empty());
+    gate.Complete();
+    ASSERT_EQ(capture.reports.size(), 1u);
+    EXPECT_EQ(capture.reports[0], "InvalidState: handler failed");
+}

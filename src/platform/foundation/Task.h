@@ -202,6 +202,19 @@ inline Task<void> Promise<void>::get_return_object() noexcept {
 // that escapes it goes to the unhandled-error handler instead of ending the process.
 template <class T> void Spawn(Task<T>&& task) { Task<T> dropped(std::move(task)); }
 
+// The return type of an event handler that does asynchronous work, which the raiser never waits
+// for: the handler runs at once up to its first suspension, then goes on by itself; an error that
+// escapes it goes to the unhandled-error handler.
+struct FireAndForget {
+    struct promise_type {
+        FireAndForget get_return_object() const noexcept { return {}; }
+        std::suspend_never initial_suspend() const noexcept { return {}; }
+        std::suspend_never final_suspend() const noexcept { return {}; }
+        void return_void() const noexcept {}
+        void unhandled_exception() const noexcept { ReportUnhandledError(std::current_exception()); }
+    };
+};
+
 // A task that has already finished with `value`.
 template <class T> Task<std::decay_t<T>> FromResult(T&& value) { co_return std::forward<T>(value); }
 inline Task<void> CompletedTask() { co_return; }
