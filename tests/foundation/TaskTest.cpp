@@ -1,3 +1,4 @@
+#include "platform/foundation/AsyncLock.h"
 #include "platform/foundation/Executor.h"
 #include "platform/foundation/Task.h"
 #include "platform/ui/CoreDispatcher.h"
@@ -194,4 +195,29 @@ TEST(Task, FireAndForgetHandlerReportsItsEscapedError) {
     gate.Complete();
     ASSERT_EQ(capture.reports.size(), 1u);
     EXPECT_EQ(capture.reports[0], "InvalidState: handler failed");
+}
+
+TEST(AsyncLock, WaitersTakeTheLockInArrivalOrder) {
+    AsyncLock lock;
+    std::vector<int> order;
+    Gate first;
+    auto holder = [&]() -> Task<void> {
+        auto guard = co_await lock.AcquireAsync();
+        order.push_back(1);
+        co_await first;
+        order.push_back(2);
+    }();
+    auto second = [&]() -> Task<void> {
+        auto guard = co_await lock.AcquireAsync();
+        order.push_back(3);
+    }();
+    auto third = [&]() -> Task<void> {
+        auto guard = co_await lock.AcquireAsync();
+        order.push_back(4);
+    }();
+    EXPECT_EQ(order, (std::vector<int>{1}));
+    first.Complete();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(second.IsDone() && third.IsDone());
+    EXPECT_FALSE(lock.IsLocked());
 }

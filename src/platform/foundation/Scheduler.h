@@ -1,6 +1,7 @@
 // Where a suspended coroutine resumes: the scheduler (dispatcher) whose loop runs on the current thread.
 #pragma once
 
+#include <coroutine>
 #include <functional>
 
 namespace vek::foundation {
@@ -28,6 +29,17 @@ public:
 
 private:
     Scheduler* _previous;
+};
+
+// co_await ResumeOn(scheduler): continues the coroutine on that scheduler's thread (always by
+// posting, so the step runs after what is already queued there).
+struct ResumeOn {
+    Scheduler* scheduler;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const {
+        scheduler->Post([h] { h.resume(); });
+    }
+    void await_resume() const noexcept {}
 };
 
 } // namespace vek::foundation
