@@ -7,6 +7,7 @@
 #include <coroutine>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace vek::foundation {
 
