@@ -1,0 +1,27 @@
+// The one wrapper of Exiv2: reading the orientation and preview, building and rewriting EXIF data,
+// always on bytes in memory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace vek::imaging {
+
+struct ExifSummary {
+    int Orientation = 1;          // 1..8; 1 when absent or invalid
+    std::vector<uint8_t> Preview; // the IFD1 JPEG preview; empty when none
+};
+
+// Reads the TIFF payload of an EXIF APP1 segment (after "Exif\0\0"). nullopt when it is malformed.
+std::optional<ExifSummary> ReadExif(std::span<const uint8_t> tiffPayload);
+
+// A complete APP1 segment (marker included) with orientation 1, the pixel size and the preview.
+std::vector<uint8_t> BuildExifApp1(int width, int height, std::span<const uint8_t> previewJpeg);
+
+// The JPEG with its EXIF Orientation (tag 274) set as a SHORT, the other metadata kept and the data
+// from the start-of-scan marker on unchanged. Throws PlatformError when the data is not a JPEG.
+std::vector<uint8_t> WriteJpegOrientation(std::span<const uint8_t> jpeg, uint16_t orientation);
+
+} // namespace vek::imaging
