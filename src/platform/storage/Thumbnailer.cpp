@@ -1,0 +1,156 @@
+#include "platform/storage/Thumbnailer.h"
+
+#include "platform/storage/StorageNames.h"
+#include "platform/storage/SystemError.h"
+#include "platform/storage/UniqueFd.h"
+#include "platform/storage/VideoThumbnails.h"
+
+#if VEK_STORAGE_HAS_IMAGING
+#include "platform/imaging/Thumbnailer.h"
+#include "platform/imaging/YuvPlanes.h"
+#endif
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <mutex>
+
+namespace vek::storage {
+
+namespace {
+std::mutex decoderMutex;
+VideoFrameDecoder& InstalledDecoder() {
+    static VideoFrameDecoder decoder;
+    return decoder;
+}
+
+enum class SourceKind { None, Photo, Video };
+
+SourceKind KindOf(std::string_view name) {
+    std::string_view ext = Extension(name);
+    if (EqualsIgnoringCase(ext, ".jpg") || EqualsIgnoringCase(ext, ".jpeg")) {
+        return SourceKind::Photo;
+    }
+    if (EqualsIgnoringCase(ext, ".mp4")) {
+        return SourceKind::Video;
+    }
+    return SourceKind::None;
+}
+
+// The whole photo, or nullopt when it is too large to take into memory.
+std::optional<std::vector<uint8_t>> ReadPhoto(const FolderHandle& folder, const std::string& name) {
+    UniqueFd fd(openat(folder.Fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
+        ThrowSystemError(errno, "cannot open \"" + name + "\"");
+    }
+    struct stat st {};
+    if (fstat(fd.Get(), &st) != 0) {
+        ThrowSystemError(errno, "cannot read the state of \"" + name + "\"");
+    }
+    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > MaxThumbnailSourceBytes) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = pread(fd.Get(), data.data() + done, data.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ThrowSystemError(errno, "cannot read \"" + name + "\"");
+        }
+        if (n == 0) {
+            break; // shrank meanwhile: what is there is what the decoder sees
+        }
+        done += static_cast<size_t>(n);
+    }
+    data.resize(done);
+    return data;
+}
+
+#if VEK_STORAGE_HAS_IMAGING
+std::optional<std::vector<uint8_t>> ThumbnailOfFrame(const VideoFirstFrame& first, int targetEdge) {
+    const hardware::VideoFrame* frame = first.Frame.get();
+    if (frame == nullptr || frame->Width <= 0 || frame->Height <= 0 || frame->Width % 2 != 0 ||
+        frame->Height % 2 != 0 ||
+        frame->Data.size() < static_cast<size_t>(frame->Width) * static_cast<size_t>(frame->Height) * 3 / 2) {
+        return std::nullopt;
+    }
+    imaging::YuvPlanes planes{};
+    planes.Y = frame->Y();
+    planes.U = frame->U();
+    planes.V = frame->V();
+    planes.Width = frame->Width;
+    planes.Height = frame->Height;
+    planes.StrideY = frame->StrideY();
+    planes.StrideUV = frame->StrideUV();
+    int rotation = ((first.RotationDegrees % 360) + 360) % 360;
+    std::vector<uint8_t> jpeg = imaging::MakeFrameThumbnail(planes, rotation, targetEdge);
+    if (jpeg.empty()) {
+        return std::nullopt;
+    }
+    return jpeg;
+}
+#endif
+} // namespace
+
+void SetVideoFrameDecoder(VideoFrameDecoder decoder) {
+    std::lock_guard lock(decoderMutex);
+    InstalledDecoder() = std::move(decoder);
+}
+
+VideoFrameDecoder GetVideoFrameDecoder() {
+    std::lock_guard lock(decoderMutex);
+    return InstalledDecoder();
+}
+
+bool ThumbnailEncodingAvailable() {
+    return VEK_STORAGE_HAS_IMAGING != 0;
+}
+
+std::optional<std::vector<uint8_t>> MakeThumbnail(const FolderHandle& folder, const std::string& name,
+                                                  const std::string& path, int targetEdge) {
+    switch (KindOf(name)) {
+    case SourceKind::Photo: {
+        std::optional<std::vector<uint8_t>> photo = ReadPhoto(folder, name);
+        if (!photo || photo->empty()) {
+            return std::nullopt;
+        }
+#if VEK_STORAGE_HAS_IMAGING
+        return imaging::MakeJpegThumbnail(*photo, targetEdge);
+#else
+        (void)targetEdge;
+        return std::nullopt;
+#endif
+    }
+    case SourceKind::Video: {
+        struct stat st {};
+        if (fstatat(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ThrowSystemError(errno, "cannot find \"" + name + "\"");
+        }
+        if (!S_ISREG(st.st_mode) || st.st_size == 0) {
+            return std::nullopt;
+        }
+        VideoFrameDecoder decoder = GetVideoFrameDecoder();
+        if (!decoder) {
+            return std::nullopt;
+        }
+        std::optional<VideoFirstFrame> first = decoder(path);
+        if (!first) {
+            return std::nullopt;
+        }
+#if VEK_STORAGE_HAS_IMAGING
+        return ThumbnailOfFrame(*first, targetEdge);
+#else
+        return std::nullopt;
+#endif
+    }
+    case SourceKind::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace vek::storage
