@@ -1,0 +1,420 @@
+#include "platform/media/codec/Mp4Recorder.h"
+
+#include "platform/foundation/PlatformError.h"
+#include "platform/media/codec/FfmpegHandles.h"
+#include "platform/media/codec/X264Settings.h"
+
+extern "C" {
+#include <libavutil/display.h>
+#include <libavutil/mathematics.h>
+}
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace vek::media {
+
+using foundation::ErrorKind;
+using foundation::Throw;
+
+namespace {
+
+constexpr AVRational MicrosecondBase{1, 1000000};
+// 90 kHz, the usual video clock: a 30 fps frame is exactly 3000 ticks.
+constexpr AVRational TrackBase{1, 90000};
+constexpr const char* RotationTag = "vek_rotation";
+constexpr const char* CommentPrefix = "vek_rotation=";
+constexpr int MaxSide = 8192;
+// The queue holds about a second of frames, and never more than this many bytes.
+constexpr size_t MaxQueuedBytes = size_t{128} << 20;
+
+bool IsStoredRotation(int value) {
+    return value == 360 || value == 270 || value == 180 || value == 90 || value == 0;
+}
+
+std::optional<int> ParseRotation(const char* text) {
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    std::string_view view(text);
+    int value = 0;
+    auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+    if (error != std::errc{} || end != view.data() + view.size() || !IsStoredRotation(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Lets the encoder read the camera's frame in place: the buffer keeps the frame alive for as long
+// as the encoder holds it.
+AVBufferRef* WrapFrame(const hardware::VideoFramePtr& frame) {
+    auto holder = std::make_unique<hardware::VideoFramePtr>(frame);
+    auto* data = const_cast<uint8_t*>(frame->Data.data());
+    AVBufferRef* buffer = av_buffer_create(
+        data, frame->Data.size(),
+        [](void* opaque, uint8_t*) {
+            std::unique_ptr<hardware::VideoFramePtr>(static_cast<hardware::VideoFramePtr*>(opaque));
+        },
+        holder.get(), AV_BUFFER_FLAG_READONLY);
+    if (buffer != nullptr) {
+        holder.release();
+    }
+    return buffer;
+}
+
+} // namespace
+
+struct Mp4Recorder::State {
+    Mp4RecorderSettings Settings;
+    ffmpeg::OutputFormatPtr Format;
+    ffmpeg::CodecContextPtr Encoder;
+    ffmpeg::FramePtr Picture;
+    ffmpeg::PacketPtr Packet;
+    AVStream* Stream = nullptr;
+    int64_t FrameTicks = 0; // one frame at the nominal rate, in the encoder's time base
+    size_t Capacity = 0;
+
+    std::mutex Mutex;
+    std::condition_variable Wake;
+    std::deque<hardware::VideoFramePtr> Queue; // guarded by Mutex
+    bool Closing = false;                      // guarded by Mutex
+
+    std::atomic<int64_t> Written{0};
+    std::atomic<int64_t> Dropped{0};
+
+    // Worker thread only (read by Finish after the join).
+    bool HaveOrigin = false;
+    int64_t OriginUs = 0;
+    int64_t LastPts = AV_NOPTS_VALUE;
+    std::string Error;
+
+    std::thread Worker;
+    std::mutex FinishMutex;
+    bool Finished = false; // guarded by FinishMutex
+
+    void Run() noexcept;
+    void Encode(const hardware::VideoFrame* frame); // null drains the encoder
+    void Fail(const std::string& message) {
+        if (Error.empty()) {
+            Error = message;
+        }
+    }
+};
+
+void Mp4Recorder::State::Run() noexcept {
+    for (;;) {
+        hardware::VideoFramePtr frame;
+        {
+            std::unique_lock lock(Mutex);
+            Wake.wait(lock, [&] { return !Queue.empty() || Closing; });
+            if (Queue.empty()) {
+                break;
+            }
+            frame = std::move(Queue.front());
+            Queue.pop_front();
+        }
+        if (!Error.empty()) {
+            Dropped.fetch_add(1);
+            continue;
+        }
+        int64_t relativeUs = frame->TimestampUs - (HaveOrigin ? OriginUs : frame->TimestampUs);
+        int64_t pts = av_rescale_q(relativeUs, MicrosecondBase, Encoder->time_base);
+        if (HaveOrigin && pts <= LastPts) {
+            Dropped.fetch_add(1); // the track's time must advance with every frame
+            continue;
+        }
+        if (!HaveOrigin) {
+            HaveOrigin = true;
+            OriginUs = frame->TimestampUs;
+        }
+        LastPts = pts;
+        try {
+            AVFrame* picture = Picture.get();
+            picture->buf[0] = WrapFrame(frame);
+            if (picture->buf[0] == nullptr) {
+                Fail("out of memory");
+                Dropped.fetch_add(1);
+                continue;
+            }
+            picture->format = AV_PIX_FMT_YUV420P;
+            picture->width = frame->Width;
+            picture->height = frame->Height;
+            picture->data[0] = picture->buf[0]->data;
+            picture->data[1] = picture->data[0] + static_cast<size_t>(frame->Width) * frame->Height;
+            picture->data[2] = picture->data[1] + static_cast<size_t>(frame->Width / 2) * (frame->Height / 2);
+            picture->linesize[0] = frame->StrideY();
+            picture->linesize[1] = frame->StrideUV();
+            picture->linesize[2] = frame->StrideUV();
+            picture->pts = pts;
+            Encode(frame.get());
+        } catch (const std::exception& error) {
+            Fail(error.what());
+        }
+        av_frame_unref(Picture.get());
+    }
+
+    if (Error.empty()) {
+        try {
+            Encode(nullptr);
+        } catch (const std::exception& error) {
+            Fail(error.what());
+        }
+    }
+    // The trailer completes the last fragment and adds the fragment index; even after a failure
+    // it is worth trying so that what was recorded stays playable.
+    int result = av_write_trailer(Format.get());
+    if (result < 0) {
+        Fail("cannot complete the MP4 file: " + ffmpeg::ErrorText(result));
+    }
+    if (Format->pb != nullptr) {
+        avio_flush(Format->pb);
+        if (Format->pb->error < 0) {
+            Fail("cannot write the MP4 file: " + ffmpeg::ErrorText(Format->pb->error));
+        }
+        result = avio_closep(&Format->pb);
+        if (result < 0) {
+            Fail("cannot close the MP4 file: " + ffmpeg::ErrorText(result));
+        }
+    }
+}
+
+void Mp4Recorder::State::Encode(const hardware::VideoFrame* frame) {
+    int result = avcodec_send_frame(Encoder.get(), frame != nullptr ? Picture.get() : nullptr);
+    if (result < 0) {
+        Throw(ErrorKind::General, "the H.264 encoder refused a frame: " + ffmpeg::ErrorText(result));
+    }
+    for (;;) {
+        result = avcodec_receive_packet(Encoder.get(), Packet.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
+            return;
+        }
+        if (result < 0) {
+            Throw(ErrorKind::General, "the H.264 encoder failed: " + ffmpeg::ErrorText(result));
+        }
+        if (Packet->duration <= 0) {
+            Packet->duration = FrameTicks;
+        }
+        av_packet_rescale_ts(Packet.get(), Encoder->time_base, Stream->time_base);
+        Packet->stream_index = Stream->index;
+        result = av_write_frame(Format.get(), Packet.get());
+        av_packet_unref(Packet.get());
+        if (result < 0) {
+            Throw(ErrorKind::General, "cannot write the MP4 file: " + ffmpeg::ErrorText(result));
+        }
+        Written.fetch_add(1);
+    }
+}
+
+std::unique_ptr<Mp4Recorder> Mp4Recorder::Open(const Mp4RecorderSettings& settings) {
+    if (settings.Path.empty()) {
+        Throw(ErrorKind::InvalidArgument, "a recording needs a file path");
+    }
+    if (settings.Width < 2 || settings.Height < 2 || settings.Width % 2 != 0 || settings.Height % 2 != 0 ||
+        settings.Width > MaxSide || settings.Height > MaxSide) {
+        Throw(ErrorKind::InvalidArgument, "unsupported recording size " + std::to_string(settings.Width) +
+                                              "x" + std::to_string(settings.Height));
+    }
+    if (settings.FramesPerSecond < 1 || settings.FramesPerSecond > 240) {
+        Throw(ErrorKind::InvalidArgument,
+              "unsupported recording frame rate " + std::to_string(settings.FramesPerSecond));
+    }
+    if (!IsStoredRotation(settings.RotationDegrees)) {
+        Throw(ErrorKind::InvalidArgument,
+              "unsupported recording rotation " + std::to_string(settings.RotationDegrees));
+    }
+    ffmpeg::QuietLogging();
+
+    auto state = std::make_unique<State>();
+    state->Settings = settings;
+
+    AVFormatContext* rawFormat = nullptr;
+    int result = avformat_alloc_output_context2(&rawFormat, nullptr, "mp4", settings.Path.c_str());
+    if (result < 0 || rawFormat == nullptr) {
+        Throw(ErrorKind::General, "cannot create an MP4 writer: " + ffmpeg::ErrorText(result));
+    }
+    state->Format.reset(rawFormat);
+    AVFormatContext* format = rawFormat;
+
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    if (codec == nullptr) {
+        Throw(ErrorKind::NotSupported, "the H.264 encoder (libx264) is not available");
+    }
+    state->Encoder.reset(avcodec_alloc_context3(codec));
+    state->Picture.reset(av_frame_alloc());
+    state->Packet.reset(av_packet_alloc());
+    if (!state->Encoder || !state->Picture || !state->Packet) {
+        Throw(ErrorKind::General, "out of memory");
+    }
+    AVCodecContext* encoder = state->Encoder.get();
+    encoder->width = settings.Width;
+    encoder->height = settings.Height;
+    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    encoder->time_base = TrackBase;
+    encoder->framerate = AVRational{settings.FramesPerSecond, 1};
+    encoder->gop_size = x264::GopFrames(settings.FramesPerSecond);
+    encoder->max_b_frames = 0;
+    encoder->thread_count = x264::Threads(settings.Width, settings.Height);
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) {
+        encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    state->FrameTicks = av_rescale_q(1, AVRational{1, settings.FramesPerSecond}, TrackBase);
+    {
+        ffmpeg::Dictionary options;
+        options.Set("preset", x264::Preset);
+        options.Set("tune", x264::Tune);
+        options.Set("crf", std::to_string(x264::Crf));
+        result = avcodec_open2(encoder, codec, options.Address());
+        if (result < 0) {
+            Throw(ErrorKind::General, "cannot open the H.264 encoder: " + ffmpeg::ErrorText(result));
+        }
+    }
+
+    AVStream* stream = avformat_new_stream(format, nullptr);
+    if (stream == nullptr) {
+        Throw(ErrorKind::General, "out of memory");
+    }
+    state->Stream = stream;
+    stream->time_base = TrackBase;
+    stream->avg_frame_rate = encoder->framerate;
+    result = avcodec_parameters_from_context(stream->codecpar, encoder);
+    if (result < 0) {
+        Throw(ErrorKind::General, "cannot describe the video track: " + ffmpeg::ErrorText(result));
+    }
+
+    // A stored 90 turns the picture 90 degrees clockwise on display (ffprobe: rotation -90).
+    {
+        auto* matrix = static_cast<int32_t*>(av_malloc(sizeof(int32_t) * 9));
+        if (matrix == nullptr) {
+            Throw(ErrorKind::General, "out of memory");
+        }
+        av_display_rotation_set(matrix, settings.RotationDegrees % 360);
+        result = av_stream_add_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX,
+                                         reinterpret_cast<uint8_t*>(matrix), sizeof(int32_t) * 9);
+        if (result < 0) {
+            av_free(matrix);
+            Throw(ErrorKind::General, "cannot store the rotation: " + ffmpeg::ErrorText(result));
+        }
+    }
+    // The exact stored value, readable back (the matrix cannot tell 360 from 0).
+    std::string rotationText = std::to_string(settings.RotationDegrees);
+    av_dict_set(&format->metadata, RotationTag, rotationText.c_str(), 0);
+    av_dict_set(&format->metadata, "comment", (CommentPrefix + rotationText).c_str(), 0);
+
+    result = avio_open(&format->pb, settings.Path.c_str(), AVIO_FLAG_WRITE);
+    if (result < 0) {
+        Throw(ErrorKind::General,
+              "cannot open " + settings.Path + " for writing: " + ffmpeg::ErrorText(result));
+    }
+    // Crash safety: an empty moov up front, one fragment per frame, each written through to the
+    // file at once, so a killed recording keeps all but its last frame.
+    format->flags |= AVFMT_FLAG_FLUSH_PACKETS;
+    {
+        ffmpeg::Dictionary options;
+        options.Set("movflags", "frag_every_frame+empty_moov+default_base_moof+use_metadata_tags");
+        options.Set("flush_packets", "1");
+        result = avformat_write_header(format, options.Address());
+        if (result < 0) {
+            Throw(ErrorKind::General, "cannot write the MP4 header: " + ffmpeg::ErrorText(result));
+        }
+    }
+    avio_flush(format->pb);
+
+    size_t frameBytes = static_cast<size_t>(settings.Width) * settings.Height * 3 / 2;
+    state->Capacity = std::max<size_t>(
+        2, std::min<size_t>(static_cast<size_t>(settings.FramesPerSecond), MaxQueuedBytes / frameBytes));
+
+    State* running = state.get();
+    state->Worker = std::thread([running] { running->Run(); });
+    return std::unique_ptr<Mp4Recorder>(new Mp4Recorder(std::move(state)));
+}
+
+Mp4Recorder::Mp4Recorder(std::unique_ptr<State> state) : _state(std::move(state)) {}
+
+void Mp4Recorder::PushFrame(hardware::VideoFramePtr frame) {
+    if (!frame) {
+        return;
+    }
+    State& state = *_state;
+    if (frame->Width != state.Settings.Width || frame->Height != state.Settings.Height ||
+        frame->Data.size() < static_cast<size_t>(frame->Width) * frame->Height * 3 / 2) {
+        state.Dropped.fetch_add(1);
+        return;
+    }
+    {
+        std::lock_guard lock(state.Mutex);
+        if (state.Closing) {
+            state.Dropped.fetch_add(1);
+            return;
+        }
+        // Behind: the oldest frames go, so the recording stays current and memory stays bounded.
+        while (state.Queue.size() >= state.Capacity) {
+            state.Queue.pop_front();
+            state.Dropped.fetch_add(1);
+        }
+        state.Queue.push_back(std::move(frame));
+    }
+    state.Wake.notify_one();
+}
+
+void Mp4Recorder::Finish() {
+    State& state = *_state;
+    std::lock_guard finishLock(state.FinishMutex);
+    if (state.Finished) {
+        return;
+    }
+    state.Finished = true;
+    {
+        std::lock_guard lock(state.Mutex);
+        state.Closing = true;
+    }
+    state.Wake.notify_one();
+    state.Worker.join();
+    // Free the encoder and the file handle now, not when the recorder goes.
+    state.Encoder.reset();
+    state.Format.reset();
+    if (!state.Error.empty()) {
+        Throw(ErrorKind::General, "recording to " + state.Settings.Path + " failed: " + state.Error);
+    }
+}
+
+int64_t Mp4Recorder::FramesWritten() const {
+    return _state->Written.load();
+}
+
+int64_t Mp4Recorder::FramesDropped() const {
+    return _state->Dropped.load();
+}
+
+Mp4Recorder::~Mp4Recorder() {
+    try {
+        Finish();
+    } catch (...) {
+        // A destructor cannot report; Finish is where a caller learns of a failed recording.
+    }
+}
+
+std::optional<int> ReadStoredRotation(const std::string& path) {
+    ffmpeg::QuietLogging();
+    auto input = ffmpeg::InputFile::Open(path, std::chrono::seconds(5));
+    if (!input) {
+        return std::nullopt;
+    }
+    const AVDictionary* metadata = input->Context()->metadata;
+    if (auto value = ParseRotation(ffmpeg::Tag(metadata, RotationTag))) {
+        return value;
+    }
+    const char* comment = ffmpeg::Tag(metadata, "comment");
+    std::string_view view = comment != nullptr ? comment : "";
+    std::string_view prefix = CommentPrefix;
+    if (view.substr(0, prefix.size()) == prefix) {
+        return ParseRotation(std::string(view.substr(prefix.size())).c_str());
+    }
+    return std::nullopt;
+}
+
+} // namespace vek::media
