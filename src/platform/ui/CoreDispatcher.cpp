@@ -7,12 +7,13 @@ namespace vek::ui {
 namespace {
 thread_local std::weak_ptr<CoreDispatcher> currentDispatcher;
 
-
 struct PostAwaiter {
     CoreDispatcher* dispatcher;
     CoreDispatcherPriority priority;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) { dispatcher->Post(priority, [h] { h.resume(); }); }
+    void await_suspend(std::coroutine_handle<> h) {
+        dispatcher->Post(priority, [h] { h.resume(); });
+    }
     void await_resume() const noexcept {}
 };
 } // namespace
@@ -21,7 +22,9 @@ CoreDispatcher::CoreDispatcher(std::shared_ptr<foundation::Clock> clock) : _cloc
 
 CoreDispatcher::~CoreDispatcher() = default;
 
-std::shared_ptr<CoreDispatcher> CoreDispatcher::GetForCurrentThread() { return currentDispatcher.lock(); }
+std::shared_ptr<CoreDispatcher> CoreDispatcher::GetForCurrentThread() {
+    return currentDispatcher.lock();
+}
 
 void CoreDispatcher::BindToCurrentThread() {
     {
@@ -37,7 +40,9 @@ bool CoreDispatcher::HasThreadAccess() const {
     return _thread == std::this_thread::get_id();
 }
 
-void CoreDispatcher::Post(std::function<void()> work) { Post(CoreDispatcherPriority::Normal, std::move(work)); }
+void CoreDispatcher::Post(std::function<void()> work) {
+    Post(CoreDispatcherPriority::Normal, std::move(work));
+}
 
 void CoreDispatcher::Post(CoreDispatcherPriority priority, std::function<void()> work) {
     std::function<void()> wakeup;
@@ -57,7 +62,8 @@ void CoreDispatcher::Post(CoreDispatcherPriority priority, std::function<void()>
     }
 }
 
-foundation::Task<void> CoreDispatcher::RunAsync(CoreDispatcherPriority priority, std::function<void()> callback) {
+foundation::Task<void> CoreDispatcher::RunAsync(CoreDispatcherPriority priority,
+                                                std::function<void()> callback) {
     co_await PostAwaiter{this, priority};
     callback();
 }

@@ -23,7 +23,8 @@ using foundation::TimeSpan;
 
 enum class CoreDispatcherPriority { Idle = -2, Low = -1, Normal = 0, High = 1 };
 
-class CoreDispatcher final : public foundation::Scheduler, public std::enable_shared_from_this<CoreDispatcher> {
+class CoreDispatcher final : public foundation::Scheduler,
+                             public std::enable_shared_from_this<CoreDispatcher> {
 public:
     explicit CoreDispatcher(std::shared_ptr<foundation::Clock> clock);
     ~CoreDispatcher() override;

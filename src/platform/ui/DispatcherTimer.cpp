@@ -6,7 +6,8 @@ namespace vek::ui {
 
 DispatcherTimer::DispatcherTimer() : DispatcherTimer(CoreDispatcher::GetForCurrentThread()) {}
 
-DispatcherTimer::DispatcherTimer(std::shared_ptr<CoreDispatcher> dispatcher) : _dispatcher(std::move(dispatcher)) {
+DispatcherTimer::DispatcherTimer(std::shared_ptr<CoreDispatcher> dispatcher)
+    : _dispatcher(std::move(dispatcher)) {
     if (!_dispatcher) {
         foundation::Throw(foundation::ErrorKind::InvalidState, "a DispatcherTimer needs a dispatcher thread");
     }
@@ -48,8 +49,8 @@ void DispatcherTimer::Arm() {
     }
     uint64_t generation = ++_generation;
     // The destructor cancels the pending timer, so the raw pointer never outlives the object.
-    _pending = _dispatcher->ScheduleAt(_dispatcher->Now() + _interval,
-                                       [this, generation] { Fire(generation); });
+    _pending =
+        _dispatcher->ScheduleAt(_dispatcher->Now() + _interval, [this, generation] { Fire(generation); });
 }
 
 void DispatcherTimer::Fire(uint64_t generation) {

@@ -1,0 +1,32 @@
+#include "platform/ui/VisualTreeHelper.h"
+
+namespace vek::ui {
+
+namespace {
+bool Contains(const foundation::Rect& r, foundation::Point p) {
+    return p.X >= r.X && p.Y >= r.Y && p.X < r.X + r.Width && p.Y < r.Y + r.Height;
+}
+
+void Collect(const std::shared_ptr<UIElement>& element, foundation::Point point,
+             std::vector<std::shared_ptr<UIElement>>& out) {
+    if (!element || element->Visibility() != ui::Visibility::Visible || !element->IsHitTestVisible()) {
+        return;
+    }
+    for (size_t i = element->VisualChildCount(); i-- > 0;) {
+        Collect(element->VisualChild(i), point, out);
+    }
+    if (element->HasHitTestContent() && Contains(element->LayoutRect(), point)) {
+        out.push_back(element);
+    }
+}
+} // namespace
+
+std::vector<std::shared_ptr<UIElement>>
+VisualTreeHelper::FindElementsInHostCoordinates(foundation::Point point,
+                                                const std::shared_ptr<UIElement>& subtree) {
+    std::vector<std::shared_ptr<UIElement>> out;
+    Collect(subtree, point, out);
+    return out;
+}
+
+} // namespace vek::ui
