@@ -241,18 +241,15 @@ void FileRandomAccessStream::Flush() {
 }
 
 Task<std::vector<uint8_t>> FileRandomAccessStream::ReadAsync(uint32_t count) {
-    auto self = shared_from_this();
-    co_return co_await RunOnExecutorAsync([self, count] { return self->Read(count); });
+    return RunOnExecutorAsync([self = shared_from_this(), count] { return self->Read(count); });
 }
 
 Task<void> FileRandomAccessStream::WriteAsync(std::vector<uint8_t> bytes) {
-    auto self = shared_from_this();
-    co_await RunOnExecutorAsync([self, bytes = std::move(bytes)] { self->Write(bytes); });
+    return RunOnExecutorAsync([self = shared_from_this(), bytes = std::move(bytes)] { self->Write(bytes); });
 }
 
 Task<void> FileRandomAccessStream::FlushAsync() {
-    auto self = shared_from_this();
-    co_await RunOnExecutorAsync([self] { self->Flush(); });
+    return RunOnExecutorAsync([self = shared_from_this()] { self->Flush(); });
 }
 
 } // namespace vek::storage

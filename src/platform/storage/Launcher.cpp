@@ -73,10 +73,10 @@ std::shared_ptr<ILauncherPort> GetLauncherPort() {
 
 Task<bool> Launcher::LaunchFolderAsync(std::shared_ptr<StorageFolder> folder) {
     if (folder == nullptr) {
-        co_return false;
+        return foundation::FromResult(false);
     }
-    std::shared_ptr<ILauncherPort> port = GetLauncherPort();
-    co_return co_await RunOnExecutorAsync([port, path = folder->Path()] { return port->LaunchFolder(path); });
+    return RunOnExecutorAsync(
+        [port = GetLauncherPort(), path = folder->Path()] { return port->LaunchFolder(path); });
 }
 
 } // namespace vek::storage

@@ -32,8 +32,7 @@ std::string StorageFile::FileType() const {
 }
 
 Task<void> StorageFile::DeleteAsync() {
-    auto folder = _folder;
-    co_await RunOnExecutorAsync([folder, name = _name] {
+    return RunOnExecutorAsync([folder = _folder, name = _name] {
         if (unlinkat(folder->Fd(), name.c_str(), 0) != 0) {
             ThrowSystemError(errno, "cannot delete \"" + name + "\"");
         }
@@ -41,9 +40,8 @@ Task<void> StorageFile::DeleteAsync() {
 }
 
 Task<std::shared_ptr<IRandomAccessStream>> StorageFile::OpenAsync(FileAccessMode accessMode) {
-    auto folder = _folder;
-    co_return co_await RunOnExecutorAsync(
-        [folder, name = _name, accessMode]() -> std::shared_ptr<IRandomAccessStream> {
+    return RunOnExecutorAsync(
+        [folder = _folder, name = _name, accessMode]() -> std::shared_ptr<IRandomAccessStream> {
             return FileRandomAccessStream::Open(folder, name, accessMode);
         });
 }
@@ -55,15 +53,14 @@ StorageFile::GetThumbnailAsync(ThumbnailMode, uint32_t requestedSize, ThumbnailO
         edge *= ThumbnailScale();
     }
     int targetEdge = std::clamp(static_cast<int>(std::lround(edge)), 1, MaxThumbnailEdge);
-    auto folder = _folder;
-    co_return co_await RunOnExecutorAsync(
-        [folder, name = _name, path = _path, targetEdge]() -> std::shared_ptr<StorageItemThumbnail> {
-            std::optional<std::vector<uint8_t>> jpeg = MakeThumbnail(*folder, name, path, targetEdge);
-            if (!jpeg || jpeg->empty()) {
-                return nullptr;
-            }
-            return std::make_shared<StorageItemThumbnail>(std::move(*jpeg));
-        });
+    return RunOnExecutorAsync([folder = _folder, name = _name, path = _path,
+                               targetEdge]() -> std::shared_ptr<StorageItemThumbnail> {
+        std::optional<std::vector<uint8_t>> jpeg = MakeThumbnail(*folder, name, path, targetEdge);
+        if (!jpeg || jpeg->empty()) {
+            return nullptr;
+        }
+        return std::make_shared<StorageItemThumbnail>(std::move(*jpeg));
+    });
 }
 
 } // namespace vek::storage

@@ -95,9 +95,7 @@ Task<std::vector<std::shared_ptr<StorageFile>>> StorageFileQueryResult::GetFiles
 
 Task<std::vector<std::shared_ptr<StorageFile>>>
 StorageFileQueryResult::GetFilesAsync(uint32_t startIndex, uint32_t maxNumberOfItems) {
-    auto folder = _folder;
-    auto options = _options;
-    co_return co_await RunOnExecutorAsync([folder, options, startIndex, maxNumberOfItems] {
+    return RunOnExecutorAsync([folder = _folder, options = _options, startIndex, maxNumberOfItems] {
         std::vector<Entry> entries = ListFolder(folder->Fd(), options);
         std::vector<std::shared_ptr<StorageFile>> files;
         size_t begin = std::min<size_t>(startIndex, entries.size());

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Executor.h"
 #include "platform/foundation/PlatformError.h"
+#include "platform/storage/FailedTask.h"
 #include "platform/storage/FolderHandle.h"
 #include "platform/storage/StorageNames.h"
 #include "platform/storage/SystemError.h"
@@ -36,6 +37,10 @@ std::shared_ptr<const FolderHandle> OpenChild(const FolderHandle& parent, const 
     UniqueFd fd(openat(parent.Fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) {
         if (errno == ENOTDIR) {
+            struct stat st {};
+            if (fstatat(parent.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+                Throw(ErrorKind::AccessDenied, "\"" + name + "\" is a link; links are not followed");
+            }
             Throw(ErrorKind::InvalidArgument, "\"" + name + "\" exists and is not a folder");
         }
         ThrowSystemError(errno, "cannot open the folder \"" + name + "\"");
@@ -136,7 +141,7 @@ const std::string& StorageFolder::Path() const {
 }
 
 Task<std::shared_ptr<StorageFolder>> StorageFolder::GetFolderFromPathAsync(std::string path) {
-    co_return co_await RunOnExecutorAsync([path = std::move(path)]() mutable {
+    return RunOnExecutorAsync([path = std::move(path)]() mutable {
         if (path.empty() || path.front() != '/') {
             Throw(ErrorKind::InvalidArgument, "a folder path must be absolute: \"" + path + "\"");
         }
@@ -151,40 +156,52 @@ Task<std::shared_ptr<StorageFolder>> StorageFolder::GetFolderFromPathAsync(std::
             ThrowSystemError(errno, "cannot open the folder \"" + path + "\"");
         }
         RemoveLeftoverTemporaryFiles(fd.Get());
-        return std::make_shared<StorageFolder>(
-            std::make_shared<const FolderHandle>(std::move(fd), std::move(path)));
+        return std::make_shared<StorageFolder>(std::make_shared<const FolderHandle>(std::move(fd), path));
     });
 }
 
 Task<std::shared_ptr<StorageFolder>> StorageFolder::CreateFolderAsync(std::string desiredName,
                                                                       CreationCollisionOption option) {
-    ValidateName(desiredName);
-    auto parent = _handle;
-    co_return co_await RunOnExecutorAsync([parent, name = std::move(desiredName), option] {
+    try {
+        ValidateName(desiredName);
+    } catch (...) {
+        return FailedTask<std::shared_ptr<StorageFolder>>(std::current_exception());
+    }
+    return RunOnExecutorAsync([parent = _handle, name = std::move(desiredName), option] {
         return std::make_shared<StorageFolder>(CreateFolder(parent, name, option));
     });
 }
 
 Task<std::shared_ptr<StorageFolder>> StorageFolder::GetFolderAsync(std::string name) {
-    ValidateName(name);
-    auto parent = _handle;
-    co_return co_await RunOnExecutorAsync([parent, name = std::move(name)] {
+    try {
+        ValidateName(name);
+    } catch (...) {
+        return FailedTask<std::shared_ptr<StorageFolder>>(std::current_exception());
+    }
+    return RunOnExecutorAsync([parent = _handle, name = std::move(name)] {
         return std::make_shared<StorageFolder>(OpenChild(*parent, name));
     });
 }
 
 Task<std::shared_ptr<StorageFile>> StorageFolder::CreateFileAsync(std::string desiredName,
                                                                   CreationCollisionOption option) {
-    ValidateName(desiredName);
-    auto folder = _handle;
-    co_return co_await RunOnExecutorAsync(
-        [folder, name = std::move(desiredName), option] { return CreateFile(folder, name, option); });
+    try {
+        ValidateName(desiredName);
+    } catch (...) {
+        return FailedTask<std::shared_ptr<StorageFile>>(std::current_exception());
+    }
+    return RunOnExecutorAsync([folder = _handle, name = std::move(desiredName), option] {
+        return CreateFile(folder, name, option);
+    });
 }
 
 Task<std::shared_ptr<StorageFile>> StorageFolder::GetFileAsync(std::string name) {
-    ValidateName(name);
-    auto folder = _handle;
-    co_return co_await RunOnExecutorAsync([folder, name = std::move(name)] {
+    try {
+        ValidateName(name);
+    } catch (...) {
+        return FailedTask<std::shared_ptr<StorageFile>>(std::current_exception());
+    }
+    return RunOnExecutorAsync([folder = _handle, name = std::move(name)] {
         struct stat st {};
         if (fstatat(folder->Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             ThrowSystemError(errno, "cannot find the file \"" + name + "\"");

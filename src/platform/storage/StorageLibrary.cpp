@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Executor.h"
 #include "platform/foundation/PlatformError.h"
+#include "platform/storage/FailedTask.h"
 #include "platform/storage/FolderHandle.h"
 #include "platform/storage/TemporaryFile.h"
 #include "platform/storage/UserDirectories.h"
@@ -59,9 +60,10 @@ std::shared_ptr<StorageFolder> OpenSaveFolder(const LibraryDirectory& directory)
 Task<std::shared_ptr<StorageLibrary>> StorageLibrary::GetLibraryAsync(KnownLibraryId libraryId) {
     std::optional<LibraryDirectory> directory = DirectoryOf(libraryId);
     if (!directory) {
-        foundation::Throw(ErrorKind::InvalidArgument, "unknown library");
+        return FailedTask<std::shared_ptr<StorageLibrary>>(std::make_exception_ptr(
+            foundation::PlatformError(ErrorKind::InvalidArgument, "unknown library")));
     }
-    co_return co_await RunOnExecutorAsync([libraryId, directory = *directory] {
+    return RunOnExecutorAsync([libraryId, directory = *directory] {
         return std::make_shared<StorageLibrary>(libraryId, OpenSaveFolder(directory));
     });
 }

@@ -1,0 +1,64 @@
+// The start-up query of the photos folder ("newest .jpg first") over a folder of 5000 photos,
+// with some videos and other files mixed in.
+#include "platform/storage/StorageFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace vek::storage;
+
+class PhotoFolder {
+public:
+    explicit PhotoFolder(int photos) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vek-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        _path = pattern;
+        for (int i = 0; i < photos + photos / 5; ++i) {
+            bool photo = i < photos;
+            std::filesystem::path file =
+                _path / ((photo ? "VEKPhoto_" : "VEKVideo_") + std::to_string(20170000000000LL + i) +
+                         (photo ? ".jpg" : ".mp4"));
+            std::ofstream(file) << "x";
+            timespec times[2] = {{1500000000 + (i * 7919) % 100000, i},
+                                 {1500000000 + (i * 7919) % 100000, i}};
+            utimensat(AT_FDCWD, file.c_str(), times, 0);
+        }
+    }
+    ~PhotoFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(_path, ignored);
+    }
+    const std::filesystem::path& Path() const { return _path; }
+
+private:
+    std::filesystem::path _path;
+};
+
+void BM_NewestPhotoQuery(benchmark::State& state) {
+    PhotoFolder photos(static_cast<int>(state.range(0)));
+    auto folder = StorageFolder::GetFolderFromPathAsync(photos.Path().string()).Get();
+    size_t found = 0;
+    for (auto _ : state) {
+        auto query = folder->CreateFileQueryWithOptions(QueryOptions(CommonFileQuery::OrderByDate, {".jpg"}));
+        auto files = query->GetFilesAsync().Get();
+        found = files.size();
+        benchmark::DoNotOptimize(files.front());
+    }
+    state.counters["files"] = static_cast<double>(found);
+}
+BENCHMARK(BM_NewestPhotoQuery)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
