@@ -7,6 +7,8 @@
 namespace vek::devices {
 
 std::shared_ptr<DisplayInformation> DisplayInformation::GetForCurrentView() {
+    // The devices are made first so that they outlive the view object at exit.
+    detail::Devices();
     static detail::ViewSingleton<DisplayInformation> view;
     return view.Get([] {
         auto display = std::make_shared<DisplayInformation>(Token{});

@@ -5,6 +5,8 @@
 namespace vek::devices {
 
 std::shared_ptr<SystemMediaTransportControls> SystemMediaTransportControls::GetForCurrentView() {
+    // The devices are made first so that they outlive the view object at exit.
+    detail::Devices();
     static detail::ViewSingleton<SystemMediaTransportControls> view;
     return view.Get([] {
         auto controls = std::make_shared<SystemMediaTransportControls>(Token{});
