@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -58,6 +61,26 @@ void BM_NewestPhotoQuery(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(found);
 }
 BENCHMARK(BM_NewestPhotoQuery)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The floor the query stands on: one readdir pass with one fstatat per entry, nothing else.
+void BM_BareListing(benchmark::State& state) {
+    PhotoFolder photos(static_cast<int>(state.range(0)));
+    int dirFd = open(photos.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (auto _ : state) {
+        DIR* dir = fdopendir(dup(dirFd));
+        int64_t newest = 0;
+        while (dirent* entry = readdir(dir)) {
+            struct stat st {};
+            if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                newest = std::max<int64_t>(newest, st.st_mtim.tv_sec);
+            }
+        }
+        closedir(dir);
+        benchmark::DoNotOptimize(newest);
+    }
+    close(dirFd);
+}
+BENCHMARK(BM_BareListing)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -81,7 +81,7 @@ TEST_F(ThumbnailTest, VideoThumbnailComesFromTheInstalledDecoderTurnedByItsRotat
     std::vector<std::string> asked;
     SetVideoFrameDecoder([&](const std::string& path) -> std::optional<VideoFirstFrame> {
         asked.push_back(path);
-        return VideoFirstFrame{GradientFrame(320, 240), 90};
+        return VideoFirstFrame{GradientFrame(320, 240), -270};
     });
 
     auto thumbnail = ThumbnailOf("VEKVideo_1.mp4");

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <mutex>
 
 namespace vek::storage {
@@ -86,7 +87,9 @@ std::optional<std::vector<uint8_t>> ThumbnailOfFrame(const VideoFirstFrame& firs
     planes.Height = frame->Height;
     planes.StrideY = frame->StrideY();
     planes.StrideUV = frame->StrideUV();
-    int rotation = ((first.RotationDegrees % 360) + 360) % 360;
+    // A display matrix may hold any angle; a thumbnail turns by the nearest quarter turn.
+    int quarterTurns = static_cast<int>(std::lround(first.RotationDegrees / 90.0));
+    int rotation = ((quarterTurns % 4) + 4) % 4 * 90;
     std::vector<uint8_t> jpeg = imaging::MakeFrameThumbnail(planes, rotation, targetEdge);
     if (jpeg.empty()) {
         return std::nullopt;
