@@ -1,0 +1,107 @@
+#include "platform/media/LowLagMediaRecording.h"
+
+#include "platform/foundation/Executor.h"
+#include "platform/foundation/PlatformError.h"
+#include "platform/foundation/UnhandledError.h"
+#include "platform/media/CaptureSession.h"
+#include "platform/media/RecordingSink.h"
+
+namespace vek::media {
+
+using foundation::ErrorKind;
+using foundation::Task;
+using foundation::Throw;
+
+LowLagMediaRecording::LowLagMediaRecording(std::shared_ptr<detail::CaptureSession> session,
+                                           std::shared_ptr<IRecordingSink> sink, std::string path)
+    : _session(std::move(session)), _sink(std::move(sink)), _path(std::move(path)) {}
+
+LowLagMediaRecording::~LowLagMediaRecording() {
+    // A recording dropped before its finish still leaves a complete file.
+    _session->EndRecording(_sink);
+    if (_state != State::Finished) {
+        try {
+            _sink->Finish();
+        } catch (...) {
+            foundation::ReportUnhandledError(std::current_exception());
+        }
+    }
+}
+
+LowLagMediaRecording::State LowLagMediaRecording::CurrentState() const {
+    std::lock_guard lock(_mutex);
+    return _state;
+}
+
+int64_t LowLagMediaRecording::FramesWritten() const {
+    return _sink->FramesWritten();
+}
+
+Task<void> LowLagMediaRecording::StartAsync() {
+    auto self = weak_from_this().lock();
+    {
+        std::lock_guard lock(_mutex);
+        if (_state != State::Prepared) {
+            Throw(ErrorKind::InvalidState, _state == State::Started
+                                               ? "StartAsync: the recording is already started"
+                                               : "StartAsync: the recording has ended");
+        }
+    }
+    auto camera = _session->Camera("StartAsync");
+    _session->BeginRecording(_sink);
+    try {
+        co_await camera->StartRecordAsync();
+    } catch (...) {
+        _session->EndRecording(_sink);
+        throw;
+    }
+    std::lock_guard lock(_mutex);
+    _state = State::Started;
+}
+
+Task<void> LowLagMediaRecording::StopAsync() {
+    auto self = weak_from_this().lock();
+    {
+        std::lock_guard lock(_mutex);
+        if (_state == State::Prepared) {
+            Throw(ErrorKind::InvalidState, "StopAsync: the recording has not been started");
+        }
+        if (_state != State::Started) {
+            co_return; // already stopped or finished: nothing to do
+        }
+    }
+    // The file ends at the moment of the request, whatever the camera then takes.
+    _session->EndRecording(_sink);
+    if (auto camera = _session->TryCamera()) {
+        co_await camera->StopRecordAsync();
+    }
+    std::lock_guard lock(_mutex);
+    if (_state == State::Started) {
+        _state = State::Stopped;
+    }
+}
+
+Task<void> LowLagMediaRecording::FinishAsync() {
+    auto self = weak_from_this().lock();
+    State state;
+    {
+        std::lock_guard lock(_mutex);
+        state = _state;
+    }
+    if (state == State::Finished) {
+        co_return;
+    }
+    if (state == State::Started) {
+        co_await StopAsync();
+    }
+    _session->EndRecording(_sink);
+    if (auto camera = _session->TryCamera()) {
+        co_await camera->FinishRecordAsync();
+    }
+    auto sink = _sink;
+    co_await foundation::RunOnExecutorAsync([sink] { sink->Finish(); });
+    std::lock_guard lock(_mutex);
+    _state = State::Finished;
+}
+
+} // namespace vek::media

@@ -1,0 +1,238 @@
+#include "platform/media/MediaCapture.h"
+
+#include "hardware/camera/CameraRegistry.h"
+#include "platform/foundation/Executor.h"
+#include "platform/foundation/PlatformError.h"
+#include "platform/media/CaptureSession.h"
+#include "platform/media/PhotoEncoder.h"
+#include "platform/media/RecordingSink.h"
+#include "platform/media/RotationKey.h"
+#include "platform/storage/RandomAccessStream.h"
+#include "platform/storage/StorageFile.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vek::media {
+
+using foundation::ErrorKind;
+using foundation::Task;
+using foundation::Throw;
+
+namespace {
+
+// The Int32 rotation entry of a property set, if it has one.
+std::optional<int32_t> RotationEntry(foundation::MediaPropertySet& properties, const char* operation) {
+    auto value = properties.TryLookup(RotationKey);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (value->Type() != foundation::PropertyType::Int32) {
+        Throw(ErrorKind::InvalidArgument, std::string(operation) +
+                                              ": the rotation entry must be an Int32, not " +
+                                              ToString(value->Type()));
+    }
+    return value->GetInt32();
+}
+
+bool IsJpeg(const std::string& subtype) {
+    std::string upper = subtype;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    return upper == "JPEG";
+}
+
+} // namespace
+
+MediaCapture::MediaCapture() : _session(std::make_shared<detail::CaptureSession>()) {}
+
+MediaCapture::~MediaCapture() {
+    Close();
+}
+
+Task<void> MediaCapture::InitializeAsync(std::shared_ptr<MediaCaptureInitializationSettings> settings) {
+    auto self = weak_from_this().lock();
+    auto session = _session;
+    session->SetOwner(weak_from_this(), this);
+    session->BeginInitialize();
+    std::shared_ptr<hardware::CameraDevice> camera;
+    try {
+        auto& registry = hardware::CameraRegistry::Instance();
+        if (registry.AccessDenied()) {
+            Throw(ErrorKind::AccessDenied, "InitializeAsync: access to the camera was denied");
+        }
+        std::string id = settings ? settings->VideoDeviceId() : std::string();
+        if (id.empty()) {
+            auto cameras = registry.Cameras();
+            if (cameras.empty()) {
+                Throw(ErrorKind::NotFound, "InitializeAsync: there is no camera");
+            }
+            camera = cameras.front();
+        } else {
+            camera = registry.Find(id);
+            if (!camera) {
+                Throw(ErrorKind::NotFound, "InitializeAsync: no camera has the id '" + id + "'");
+            }
+        }
+        co_await camera->OpenAsync(session);
+    } catch (...) {
+        session->FailInitialize();
+        throw;
+    }
+    if (!session->CompleteInitialize(camera)) {
+        camera->Close();
+        Throw(ErrorKind::InvalidState, "InitializeAsync: the capture object was closed while it initialised");
+    }
+}
+
+void MediaCapture::Close() {
+    if (auto camera = _session->Close()) {
+        camera->Close();
+    }
+}
+
+Task<void> MediaCapture::StartPreviewAsync() {
+    auto self = weak_from_this().lock();
+    auto session = _session;
+    auto camera = session->Camera("StartPreviewAsync");
+    co_await camera->StartPreviewAsync();
+    session->Camera("StartPreviewAsync"); // closed meanwhile: report it rather than show frames
+    session->SetPreviewing(true);
+}
+
+Task<void> MediaCapture::StopPreviewAsync() {
+    auto self = weak_from_this().lock();
+    auto session = _session;
+    auto camera = session->Camera("StopPreviewAsync");
+    co_await camera->StopPreviewAsync();
+    session->SetPreviewing(false);
+}
+
+std::shared_ptr<media::VideoDeviceController> MediaCapture::VideoDeviceController() const {
+    _session->Camera("VideoDeviceController");
+    return std::make_shared<media::VideoDeviceController>(_session);
+}
+
+Task<void>
+MediaCapture::SetEncodingPropertiesAsync(MediaStreamType streamType,
+                                         std::shared_ptr<IMediaEncodingProperties> properties,
+                                         std::shared_ptr<foundation::MediaPropertySet> containerProperties) {
+    auto self = weak_from_this().lock();
+    auto session = _session;
+    (void)containerProperties; // the camera's streams carry no container
+    auto camera = session->Camera("SetEncodingPropertiesAsync");
+    if (!properties) {
+        Throw(ErrorKind::InvalidArgument, "SetEncodingPropertiesAsync: the properties are null");
+    }
+    std::optional<int32_t> rotation = RotationEntry(properties->Properties(), "SetEncodingPropertiesAsync");
+    if (auto video = std::dynamic_pointer_cast<VideoEncodingProperties>(properties)) {
+        auto stream =
+            camera->Stream(streamType == MediaStreamType::VideoRecord ? hardware::CameraStream::Record
+                                                                      : hardware::CameraStream::Preview);
+        if ((video->Width() != 0 && video->Width() != static_cast<uint32_t>(stream.Width)) ||
+            (video->Height() != 0 && video->Height() != static_cast<uint32_t>(stream.Height))) {
+            Throw(ErrorKind::NotSupported, "SetEncodingPropertiesAsync: the camera streams at " +
+                                               std::to_string(stream.Width) + "x" +
+                                               std::to_string(stream.Height) + " only");
+        }
+    }
+    if (streamType != MediaStreamType::VideoPreview) {
+        if (rotation) {
+            Throw(ErrorKind::NotSupported,
+                  "SetEncodingPropertiesAsync: only the preview stream takes a rotation");
+        }
+        co_return;
+    }
+    int32_t degrees = rotation.value_or(session->Rotation());
+    co_await camera->SetPreviewRotationAsync(degrees);
+    session->Camera("SetEncodingPropertiesAsync");
+    session->SetRotation(degrees);
+}
+
+Task<void> MediaCapture::CapturePhotoToStreamAsync(std::shared_ptr<ImageEncodingProperties> type,
+                                                   std::shared_ptr<storage::IRandomAccessStream> stream) {
+    auto self = weak_from_this().lock();
+    auto session = _session;
+    auto camera = session->Camera("CapturePhotoToStreamAsync");
+    if (!stream) {
+        Throw(ErrorKind::InvalidArgument, "CapturePhotoToStreamAsync: the stream is null");
+    }
+    if (stream->IsClosed() || !stream->CanWrite()) {
+        Throw(ErrorKind::InvalidState, "CapturePhotoToStreamAsync: the stream cannot be written");
+    }
+    if (type && !IsJpeg(type->Subtype())) {
+        Throw(ErrorKind::NotSupported, "CapturePhotoToStreamAsync: photos are encoded as JPEG only");
+    }
+    hardware::VideoFramePtr frame = co_await camera->CapturePhotoAsync();
+    // The in-memory stream is written on the worker; another stream takes the bytes afterwards.
+    auto memory = std::dynamic_pointer_cast<storage::InMemoryRandomAccessStream>(stream);
+    std::vector<uint8_t> jpeg = co_await foundation::RunOnExecutorAsync([frame, memory] {
+        std::vector<uint8_t> bytes = detail::EncodePhoto(*frame);
+        if (memory) {
+            memory->Write(bytes);
+            bytes.clear();
+        }
+        return bytes;
+    });
+    if (!memory) {
+        co_await stream->WriteAsync(std::move(jpeg));
+    }
+}
+
+Task<std::shared_ptr<LowLagMediaRecording>>
+MediaCapture::PrepareLowLagRecordToStorageFileAsync(std::shared_ptr<MediaEncodingProfile> profile,
+                                                    std::shared_ptr<storage::StorageFile> file) {
+    auto self = weak_from_this().lock();
+    auto session = _session;
+    auto camera = session->Camera("PrepareLowLagRecordToStorageFileAsync");
+    if (!profile || !file) {
+        Throw(ErrorKind::InvalidArgument,
+              "PrepareLowLagRecordToStorageFileAsync: the profile and the file are required");
+    }
+    auto stream = camera->Stream(hardware::CameraStream::Record);
+    RecordingSinkSettings settings;
+    settings.Path = file->Path();
+    settings.Width = stream.Width;
+    settings.Height = stream.Height;
+    settings.FramesPerSecond = stream.FramesPerSecond;
+    if (auto video = profile->Video()) {
+        if ((video->Width() != 0 && video->Width() != static_cast<uint32_t>(stream.Width)) ||
+            (video->Height() != 0 && video->Height() != static_cast<uint32_t>(stream.Height))) {
+            Throw(ErrorKind::NotSupported, "PrepareLowLagRecordToStorageFileAsync: the camera records at " +
+                                               std::to_string(stream.Width) + "x" +
+                                               std::to_string(stream.Height));
+        }
+        auto rotation = RotationEntry(video->Properties(), "PrepareLowLagRecordToStorageFileAsync");
+        if (rotation) {
+            int r = *rotation;
+            if (r != 0 && r != 90 && r != 180 && r != 270 && r != 360) {
+                Throw(ErrorKind::InvalidArgument, "PrepareLowLagRecordToStorageFileAsync: a rotation must be "
+                                                  "0, 90, 180, 270 or 360 degrees");
+            }
+            settings.RotationDegrees = r;
+        }
+    }
+    co_await camera->PrepareRecordAsync();
+    std::shared_ptr<IRecordingSink> sink = co_await foundation::RunOnExecutorAsync(
+        [settings] { return std::shared_ptr<IRecordingSink>(OpenRecordingSink(settings)); });
+    if (session->IsClosed()) {
+        sink->Finish();
+        Throw(ErrorKind::InvalidState, "PrepareLowLagRecordToStorageFileAsync: the capture object is closed");
+    }
+    co_return std::make_shared<LowLagMediaRecording>(session, std::move(sink), settings.Path);
+}
+
+hardware::VideoFramePtr MediaCapture::LatestPreviewFrame() const {
+    return _session->LatestFrame();
+}
+
+int MediaCapture::PreviewRotationDegrees() const {
+    return _session->Rotation();
+}
+
+std::string MediaCapture::VideoDeviceId() const {
+    auto camera = _session->TryCamera();
+    return camera ? camera->Id() : std::string();
+}
+
+} // namespace vek::media

@@ -1,0 +1,40 @@
+// Where a recording's frames go: the MP4 recorder, or a stand-in that tests install.
+#pragma once
+
+#include "hardware/VideoFrame.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vek::media {
+
+struct RecordingSinkSettings {
+    std::string Path;
+    int Width = 0;
+    int Height = 0;
+    int FramesPerSecond = 30;
+    // The profile's rotation entry as stored (360, 270, 180 or 90); 0 when the profile has none.
+    int RotationDegrees = 0;
+};
+
+class IRecordingSink {
+public:
+    virtual ~IRecordingSink() = default;
+    // Any thread; queued.
+    virtual void PushFrame(hardware::VideoFramePtr frame) = 0;
+    // Blocks until the file is complete.
+    virtual void Finish() = 0;
+    virtual int64_t FramesWritten() const = 0;
+};
+
+using RecordingSinkFactory = std::function<std::unique_ptr<IRecordingSink>(const RecordingSinkSettings&)>;
+
+// Replaces how recordings are written and returns the previous factory; an empty factory
+// restores the MP4 recorder. Opening runs on the executor and may throw.
+RecordingSinkFactory SetRecordingSinkFactory(RecordingSinkFactory factory);
+// Opens a sink with the current factory (NotSupported when no recorder was built in).
+std::unique_ptr<IRecordingSink> OpenRecordingSink(const RecordingSinkSettings& settings);
+
+} // namespace vek::media
