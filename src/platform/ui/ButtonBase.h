@@ -20,7 +20,7 @@ public:
 protected:
     // What a click does before Click is raised (a radio button checks itself).
     virtual void OnClick() {}
-    foundation::Thickness ContentPadding() const override { return {8, 4, 8, 4}; }
+    foundation::Thickness ContentPadding() const override { return {4, 4, 4, 4}; }
 };
 
 } // namespace vek::ui

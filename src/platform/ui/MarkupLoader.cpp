@@ -129,7 +129,13 @@ private:
                               std::to_string(column) + " (offset " + std::to_string(end) + "): " + message);
     }
     [[noreturn]] void Fail(pugi::xml_node node, const std::string& message) const {
-        Fail(node.offset_debug(), message);
+        // pugixml points at an element's name; the place to show is its '<'.
+        ptrdiff_t offset = node.offset_debug();
+        if (offset > 0 && static_cast<size_t>(offset) <= _text.size() &&
+            _text[static_cast<size_t>(offset) - 1] == '<') {
+            --offset;
+        }
+        Fail(offset, message);
     }
 
     static bool IsBlank(std::string_view text) {
