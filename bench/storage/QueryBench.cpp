@@ -68,6 +68,7 @@ void BM_BareListing(benchmark::State& state) {
     int dirFd = open(photos.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (auto _ : state) {
         DIR* dir = fdopendir(dup(dirFd));
+        rewinddir(dir); // the duplicate shares the offset of the last pass
         int64_t newest = 0;
         while (dirent* entry = readdir(dir)) {
             struct stat st {};
