@@ -175,7 +175,9 @@ TEST_F(ViewServices, SoundLevelChangeIsRaisedOffTheUiThread) {
 // The page subscribes with Bind and removes by identity; a removed handler hears nothing more.
 struct Listener {
     int calls = 0;
+    int presses = 0;
     void OnChanged(DisplayInformation*, const void*) { ++calls; }
+    void OnCameraPressed(const void*, const CameraEventArgs&) { ++presses; }
 };
 
 TEST_F(ViewServices, AHandlerRemovedByIdentityHearsNoMoreChanges) {
@@ -203,13 +205,14 @@ TEST_F(ViewServices, CameraKeyIsDeliveredThroughTheUiDispatcher) {
 }
 
 TEST_F(ViewServices, CameraKeyWithoutADispatcherIsRaisedAtOnce) {
-    int presses = 0;
-    auto token = HardwareButtons::CameraPressed.Add([&](const void*, const CameraEventArgs&) { ++presses; });
+    Listener listener;
+    HardwareButtons::CameraPressed.Add(foundation::Bind(&listener, &Listener::OnCameraPressed));
     ASSERT_TRUE(Devices().PressCameraKey());
-    EXPECT_EQ(presses, 1);
-    HardwareButtons::CameraPressed.Remove(token);
+    EXPECT_EQ(listener.presses, 1);
+    EXPECT_TRUE(
+        HardwareButtons::CameraPressed.Remove(foundation::Bind(&listener, &Listener::OnCameraPressed)));
     Devices().PressCameraKey();
-    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(listener.presses, 1);
 }
 
 TEST_F(ViewServices, StatusBarHidesAndShowsAndTheCallsAreLogged) {
