@@ -1,9 +1,10 @@
 // A task that has already failed with the given error: lets an operation that is not itself a
 // coroutine report a refused argument through its task, as the coroutine would.
 //
-// The storage operations hand their arguments to RunOnExecutorAsync from plain functions: GCC 12
-// mishandles a lambda init-capture that moves from a coroutine's own parameter (it moves from
-// the caller's object while the frame keeps its copy), which double-frees strings.
+// The storage operations return the task of RunOnExecutorAsync from plain functions instead of
+// awaiting it in a coroutine: GCC 12 destroys a lambda temporary twice when it is passed by value
+// to a coroutine inside a co_await expression (`co_await RunOnExecutorAsync([s] {...})`), which
+// double-frees whatever the lambda captured.
 #pragma once
 
 #include "platform/foundation/Task.h"
