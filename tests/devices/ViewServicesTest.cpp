@@ -7,6 +7,7 @@
 #include "platform/devices/StatusBar.h"
 #include "platform/devices/SystemMediaTransportControls.h"
 #include "platform/foundation/PlatformError.h"
+#include "platform/foundation/UnhandledError.h"
 
 #include <optional>
 #include <string>
@@ -239,6 +240,29 @@ TEST_F(ViewServices, AutoRotationPreferencesAreKeptAsFlags) {
     EXPECT_EQ(Devices().CallLog(),
               (std::vector<std::string>{"DisplayInformation.AutoRotationPreferences=10",
                                         "DisplayInformation.AutoRotationPreferences=0"}));
+}
+
+} // namespace
+} // namespace vek::devices
+
+namespace vek::devices {
+namespace {
+
+TEST_F(ViewServices, AHandlerThatThrowsOnTheSensorThreadIsReportedAndDoesNotEndTheProcess) {
+    std::vector<std::string> reported;
+    auto previous = foundation::SetUnhandledErrorHandler(
+        [&](std::exception_ptr e) { reported.push_back(foundation::DescribeError(e)); });
+    auto sensor = SimpleOrientationSensor::GetDefault();
+    sensor->OrientationChanged.Add([](SimpleOrientationSensor*, const auto&) {
+        foundation::Throw(foundation::ErrorKind::General, "handler failed");
+    });
+
+    Devices().SetSensorOrientation(hardware::SensorOrientation::Rotated90);
+
+    foundation::SetUnhandledErrorHandler(previous);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("handler failed"), std::string::npos);
+    EXPECT_EQ(sensor->GetCurrentOrientation(), SimpleOrientation::Rotated90DegreesCounterclockwise);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "hardware/sensors/SimulatedDevices.h"
 
+#include "platform/foundation/UnhandledError.h"
+
 #include <thread>
 #include <utility>
 
@@ -8,8 +10,16 @@ namespace vek::hardware {
 namespace {
 // Sensors and the display report from threads of their own, as real drivers do; the caller waits
 // for the report to be delivered so that a host or a test sees its effects in order.
+// A handler that throws there must not end the process: its error goes to the unhandled-error
+// handler, as an error escaping any other platform callback does.
 template <class F> void ReportOnOwnThread(F&& report) {
-    std::thread reporter(std::forward<F>(report));
+    std::thread reporter([&report] {
+        try {
+            report();
+        } catch (...) {
+            foundation::ReportUnhandledError(std::current_exception());
+        }
+    });
     reporter.join();
 }
 } // namespace
