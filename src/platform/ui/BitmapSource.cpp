@@ -1,5 +1,6 @@
 #include "platform/ui/BitmapSource.h"
 
+#include "platform/foundation/Executor.h"
 #include "platform/foundation/PlatformError.h"
 #include "platform/ui/ImageDecoding.h"
 
@@ -11,7 +12,10 @@ foundation::Task<void> BitmapSource::SetSourceAsync(std::shared_ptr<storage::IRa
     }
     auto keep = weak_from_this().lock();
     std::vector<uint8_t> bytes = co_await storage::ReadAllAsync(*stream);
-    detail::DecodedImage image = detail::DecodeImage(bytes);
+    // Decoding is blocking work: it runs on the executor, and the pixels are set back on this thread.
+    auto encoded = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    auto decode = [encoded] { return detail::DecodeImage(*encoded); };
+    detail::DecodedImage image = co_await foundation::RunOnExecutorAsync(std::move(decode));
     SetPixels(image.Width, image.Height, std::move(image.Rgba));
 }
 

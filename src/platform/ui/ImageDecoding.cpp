@@ -4,8 +4,9 @@
 
 #include <fstream>
 
-#if __has_include("platform/imaging/JpegDecoder.h") && defined(VEK_UI_HAS_IMAGING)
-#include "platform/imaging/JpegDecoder.h"
+// The imaging room decodes when it is part of the build; otherwise only the size is read.
+#if defined(VEK_UI_HAS_IMAGING) && __has_include("platform/imaging/ImageDecoder.h")
+#include "platform/imaging/ImageDecoder.h"
 #define VEK_UI_DECODE_WITH_IMAGING 1
 #endif
 
@@ -107,10 +108,17 @@ DecodedImage DecodeImage(std::span<const uint8_t> bytes) {
         foundation::Throw(foundation::ErrorKind::InvalidArgument, "the data is not a decodable JPEG image");
     }
     DecodedImage image;
+#ifdef VEK_UI_DECODE_WITH_IMAGING
+    auto decoded = imaging::DecodeJpegToRgba(bytes);
+    if (!decoded) {
+        foundation::Throw(foundation::ErrorKind::InvalidArgument, "the data is not a decodable JPEG image");
+    }
+    image.Width = decoded->Width;
+    image.Height = decoded->Height;
+    image.Rgba = std::move(decoded->Rgba);
+#else
     image.Width = size->first;
     image.Height = size->second;
-#ifdef VEK_UI_DECODE_WITH_IMAGING
-    image = imaging::DecodeJpegToRgba(bytes);
 #endif
     return image;
 }
