@@ -265,7 +265,7 @@ std::unique_ptr<Mp4Recorder> Mp4Recorder::Open(const Mp4RecorderSettings& settin
     state->FrameTicks = av_rescale_q(1, AVRational{1, settings.FramesPerSecond}, TrackBase);
     {
         ffmpeg::Dictionary options;
-        options.Set("preset", x264::Preset);
+        options.Set("preset", x264::Preset(settings.Width, settings.Height));
         options.Set("tune", x264::Tune);
         options.Set("crf", std::to_string(x264::Crf));
         result = avcodec_open2(encoder, codec, options.Address());

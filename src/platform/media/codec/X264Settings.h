@@ -4,9 +4,12 @@
 
 namespace vek::media::x264 {
 
-// veryfast keeps 1080p at 30 fps about twice as fast as real time on one core; zerolatency
-// removes the lookahead (a SIGKILL then loses only the last frame or two) and the B-frames.
-inline constexpr const char* Preset = "veryfast";
+// veryfast up to 720p (about 2.5 times real time on one core); larger frames take superfast so
+// that 1080p too stays well over real time on one core. zerolatency removes the lookahead (a
+// SIGKILL then loses only the last frame or two) and the B-frames.
+inline constexpr const char* Preset(int width, int height) {
+    return width * height <= 1280 * 720 ? "veryfast" : "superfast";
+}
 inline constexpr const char* Tune = "zerolatency";
 inline constexpr int Crf = 23;
 
