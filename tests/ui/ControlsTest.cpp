@@ -1,5 +1,7 @@
 #include "UiFixture.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Ellipse.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/RadioButton.h"
 #include "platform/ui/Slider.h"
@@ -133,7 +135,17 @@ TEST_F(ControlsTest, ATapClicksTheButtonUnderItAndOtherwiseRaisesTappedWithAPosi
     auto button = std::make_shared<Button>();
     button->Width(50);
     button->Height(50);
+    // A canvas over the preview holding a ring: taps pass through the canvas and the ring's middle.
+    auto canvas = std::make_shared<Canvas>();
+    auto ring = std::make_shared<Ellipse>();
+    ring->Width(80);
+    ring->Height(80);
+    ring->StrokeThickness(2);
+    ring->Stroke(std::make_shared<SolidColorBrush>(Colors::Cyan()));
+    ring->Margin(foundation::Thickness{60, 90, 0, 0}); // centred on (100, 130)
+    canvas->Children().Append(ring);
     root->Children().Append(preview);
+    root->Children().Append(canvas);
     root->Children().Append(button);
     Window::Current()->Content(root);
     Window::Current()->SetSize(foundation::Size(200, 400));
@@ -150,6 +162,13 @@ TEST_F(ControlsTest, ATapClicksTheButtonUnderItAndOtherwiseRaisesTappedWithAPosi
     EXPECT_TRUE(host->Tap(foundation::Point(150, 130)));
     EXPECT_EQ(tapped, foundation::Point(150, 30));
     EXPECT_FALSE(host->Tap(foundation::Point(150, 50))); // above the preview: nothing there
+    EXPECT_TRUE(host->Tap(foundation::Point(100, 130))); // the ring's middle
+    EXPECT_EQ(tapped, foundation::Point(100, 30));
+    int ringTaps = 0;
+    ring->Tapped.Add([&](DependencyObject*, const TappedRoutedEventArgs&) { ++ringTaps; });
+    EXPECT_TRUE(host->Tap(foundation::Point(139, 130))); // on the stroke
+    EXPECT_EQ(ringTaps, 1);
+    EXPECT_EQ(tapped, foundation::Point(100, 30));
 }
 
 } // namespace

@@ -537,8 +537,16 @@ void MarkupLoader::LoadInto(DependencyObject& component, std::string_view text,
                           baseUri.AbsoluteUri() + ": the markup connects elements but " +
                               component.TypeName() + " is no IComponentConnector");
     }
+    // A component with compiled bindings hands out a connector per element; ours have none, but the
+    // question is asked the same way.
+    auto* bindings = dynamic_cast<IComponentConnector2*>(&component);
     for (auto& connection : connections) {
         connector->Connect(connection.id, connection.element);
+        if (bindings != nullptr) {
+            if (auto binding = bindings->GetBindingConnector(connection.id, connection.element)) {
+                binding->Connect(connection.id, connection.element);
+            }
+        }
     }
 }
 

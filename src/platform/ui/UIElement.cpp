@@ -110,6 +110,14 @@ foundation::Rect UIElement::LayoutRect() const {
     return _layoutRect;
 }
 
+bool UIElement::HitTestPoint(foundation::Point p) const {
+    if (!HasHitTestContent()) {
+        return false;
+    }
+    foundation::Rect r = LayoutRect();
+    return p.X >= r.X && p.Y >= r.Y && p.X < r.X + r.Width && p.Y < r.Y + r.Height;
+}
+
 bool UIElement::IsVisibleInTree() const {
     for (const UIElement* element = this; element != nullptr; element = element->_parent) {
         if (element->_visibility != ui::Visibility::Visible) {

@@ -63,6 +63,9 @@ public:
     // Whether a tap inside the layout rect lands on this element itself (a panel without
     // background lets taps through to what lies beneath).
     virtual bool HasHitTestContent() const { return false; }
+    // Whether a tap at this window position lands on the element itself (its shape, by default the
+    // layout rect when it has hit-test content).
+    virtual bool HitTestPoint(foundation::Point windowPosition) const;
 
     // A fade or rotation of this element is still moving at the dispatcher clock's present time.
     bool AnimationsRunning() const;

@@ -3,10 +3,6 @@
 namespace vek::ui {
 
 namespace {
-bool Contains(const foundation::Rect& r, foundation::Point p) {
-    return p.X >= r.X && p.Y >= r.Y && p.X < r.X + r.Width && p.Y < r.Y + r.Height;
-}
-
 void Collect(const std::shared_ptr<UIElement>& element, foundation::Point point,
              std::vector<std::shared_ptr<UIElement>>& out) {
     if (!element || element->Visibility() != ui::Visibility::Visible || !element->IsHitTestVisible()) {
@@ -15,7 +11,7 @@ void Collect(const std::shared_ptr<UIElement>& element, foundation::Point point,
     for (size_t i = element->VisualChildCount(); i-- > 0;) {
         Collect(element->VisualChild(i), point, out);
     }
-    if (element->HasHitTestContent() && Contains(element->LayoutRect(), point)) {
+    if (element->HitTestPoint(point)) {
         out.push_back(element);
     }
 }
