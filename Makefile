@@ -4,7 +4,7 @@ export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: deps build run test test-debug test-asan test-tsan bench format clean
+.PHONY: deps build run test test-debug test-asan test-tsan test-fuzz bench format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -33,7 +33,12 @@ test-tsan: deps
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
 
-test: test-debug test-asan test-tsan
+# A short, bounded run of the decoder fuzz target on its committed corpus.
+FUZZ_SECONDS ?= 30
+test-fuzz: deps
+	@if [ -x tests/fuzz/run.sh ]; then tests/fuzz/run.sh $(FUZZ_SECONDS); else echo "no fuzz target"; fi
+
+test: test-debug test-asan test-tsan test-fuzz
 
 bench: deps
 	cmake --preset release >/dev/null

@@ -1,0 +1,114 @@
+// The page's start and stop orders: navigation, suspension and resumption.
+#include "app/MainPage/MainPage.h"
+
+#include "platform/devices/ApiInformation.h"
+#include "platform/devices/StatusBar.h"
+#include "platform/storage/ApplicationData.h"
+#include "platform/storage/StorageLibrary.h"
+#include "platform/ui/Frame.h"
+
+namespace VEK {
+
+namespace {
+constexpr const char* kStatusBarType = "Windows.UI.ViewManagement.StatusBar";
+
+// Completes a suspension deferral however the stop order ends, so a failed release can never hold
+// the suspension open for ever.
+struct DeferralCompleter {
+    std::shared_ptr<ui::SuspendingDeferral> deferral;
+    ~DeferralCompleter() {
+        if (deferral) {
+            deferral->Complete();
+        }
+    }
+};
+} // namespace
+
+void MainPage::OnNavigatedTo(const ui::NavigationEventArgs&) {
+    foundation::Spawn(StartOrderAsync());
+}
+
+void MainPage::OnNavigatingFrom(const ui::NavigatingCancelEventArgs&) {
+    foundation::Spawn(StopOrderAsync());
+}
+
+foundation::Task<void> MainPage::StartOrderAsync() {
+    co_await SetupUiAsync();
+    co_await InitializeCameraAsync(false);
+}
+
+foundation::Task<void> MainPage::StopOrderAsync() {
+    co_await CleanupCameraAsync();
+    co_await CleanupUiAsync();
+}
+
+bool MainPage::IsCurrentPage() const {
+    auto frame = Frame();
+    return frame && frame->CurrentSourcePageType().FullName == PageType().FullName;
+}
+
+foundation::FireAndForget MainPage::Application_Suspending(ui::DependencyObject*,
+                                                           const ui::SuspendingEventArgs& e) {
+    if (!IsCurrentPage()) {
+        co_return;
+    }
+    DeferralCompleter completer{e.SuspendingOperation()->GetDeferral()};
+    co_await StopOrderAsync();
+}
+
+foundation::FireAndForget MainPage::Application_Resuming(ui::DependencyObject*, const void*) {
+    if (!IsCurrentPage()) {
+        co_return;
+    }
+    co_await StartOrderAsync();
+}
+
+foundation::Task<void> MainPage::SetupUiAsync() {
+    devices::DisplayInformation::AutoRotationPreferences(devices::DisplayOrientations::Portrait);
+    if (devices::ApiInformation::IsTypePresent(kStatusBarType)) {
+        co_await devices::StatusBar::GetForCurrentView()->HideAsync();
+    }
+    _displayOrientation = _displayInformation->CurrentOrientation();
+    if (_orientationSensor) {
+        _deviceOrientation = _orientationSensor->GetCurrentOrientation();
+    }
+
+    auto pictures = co_await storage::StorageLibrary::GetLibraryAsync(storage::KnownLibraryId::Pictures);
+    _capturePicturesFolder = pictures->SaveFolder();
+    if (!_capturePicturesFolder) {
+        _capturePicturesFolder = storage::ApplicationData::Current()->LocalFolder();
+    }
+    _capturePicturesFolder = co_await _capturePicturesFolder->CreateFolderAsync(
+        FolderName, storage::CreationCollisionOption::OpenIfExists);
+
+    auto videos = co_await storage::StorageLibrary::GetLibraryAsync(storage::KnownLibraryId::Videos);
+    _captureVideosFolder = videos->SaveFolder();
+    if (!_captureVideosFolder) {
+        _captureVideosFolder = storage::ApplicationData::Current()->LocalFolder();
+    }
+    _captureVideosFolder = co_await _captureVideosFolder->CreateFolderAsync(
+        FolderName, storage::CreationCollisionOption::OpenIfExists);
+
+    storage::QueryOptions options(storage::CommonFileQuery::OrderByDate, {".jpg"});
+    auto query = _capturePicturesFolder->CreateFileQueryWithOptions(options);
+    auto files = co_await query->GetFilesAsync();
+    if (!files.empty()) {
+        LastFileCreated = files.front();
+        co_await ChangeGalleryButtonImage(LastFileCreated);
+    }
+
+    auto front = co_await FindCameraDeviceByPanelAsync(media::Panel::Front);
+    _isSupportedFrontCamera = front != nullptr;
+
+    RegisterEventHandlers();
+}
+
+foundation::Task<void> MainPage::CleanupUiAsync() {
+    UnregisterEventHandlers();
+    if (devices::ApiInformation::IsTypePresent(kStatusBarType)) {
+        co_await devices::StatusBar::GetForCurrentView()->ShowAsync();
+    }
+    devices::DisplayInformation::AutoRotationPreferences(devices::DisplayOrientations::None);
+}
+
+} // namespace VEK

@@ -1,0 +1,92 @@
+// One photo: captured as JPEG into memory, named by the local time, saved with its orientation tag.
+#include "app/MainPage/MainPage.h"
+
+#include "platform/foundation/DateTime.h"
+#include "platform/imaging/BitmapDecoder.h"
+#include "platform/imaging/BitmapEncoder.h"
+#include "platform/media/ImageEncodingProperties.h"
+#include "platform/storage/RandomAccessStream.h"
+
+namespace VEK {
+
+foundation::Task<void> MainPage::TakePhotoAsync() {
+    TakeButton->Visibility(ui::Visibility::Collapsed);
+    FocusCanvas->Children().Clear();
+    auto stream = std::make_shared<storage::InMemoryRandomAccessStream>();
+    try {
+        auto capture = Capture();
+        if (!capture) {
+            foundation::Throw(foundation::ErrorKind::InvalidState, "no camera is held");
+        }
+        co_await capture->CapturePhotoToStreamAsync(media::ImageEncodingProperties::CreateJpeg(), stream);
+    } catch (...) {
+        // The shutter comes back for the next try; the failure still reaches the caller.
+        TakeButton->Visibility(ui::Visibility::Visible);
+        throw;
+    }
+
+    std::shared_ptr<storage::StorageFile> file;
+    try {
+        auto name =
+            foundation::FormatDateTime(foundation::LocalNow(), FileNamePrefix + "Photo_yyyyMMddhhmmss.jpg");
+        if (!_capturePicturesFolder) {
+            foundation::Throw(foundation::ErrorKind::InvalidState, "no photos folder");
+        }
+        file = co_await _capturePicturesFolder->CreateFileAsync(
+            name, storage::CreationCollisionOption::GenerateUniqueName);
+        auto photoOrientation = ConvertOrientationToPhotoOrientation(GetCameraOrientation());
+        co_await ReencodeAndSavePhotoAsync(stream, file, photoOrientation);
+        LastFileCreated = file;
+        file = nullptr;
+
+        auto torch = [this] { return Capture()->VideoDeviceController()->TorchControl(); };
+        if (torch()->Enabled() && _isSupportedFlashControl) {
+            torch()->Enabled(false);
+            torch()->Enabled(true);
+            if (torch()->PowerSupported()) {
+                torch()->PowerPercent(100.0f);
+            }
+        }
+    } catch (...) {
+        // The photo is lost; an empty file named like a photo would only pose as the latest one.
+    }
+    if (file) {
+        try {
+            co_await file->DeleteAsync();
+        } catch (...) {
+        }
+    }
+    TakeButton->Visibility(ui::Visibility::Visible);
+}
+
+foundation::Task<void>
+MainPage::ReencodeAndSavePhotoAsync(std::shared_ptr<storage::IRandomAccessStream> stream,
+                                    std::shared_ptr<storage::StorageFile> file,
+                                    PhotoOrientation photoOrientation) {
+    // Both streams are closed on every way out.
+    struct Closer {
+        std::shared_ptr<storage::IRandomAccessStream> output;
+        std::shared_ptr<storage::IRandomAccessStream> input;
+        ~Closer() {
+            if (output) {
+                output->Close();
+            }
+            if (input) {
+                input->Close();
+            }
+        }
+    } closer{nullptr, stream};
+
+    auto decoder = co_await imaging::BitmapDecoder::CreateAsync(stream);
+    closer.output = co_await file->OpenAsync(storage::FileAccessMode::ReadWrite);
+    auto encoder = co_await imaging::BitmapEncoder::CreateForTranscodingAsync(closer.output, decoder);
+    imaging::BitmapPropertySet properties;
+    properties.Add("System.Photo.Orientation",
+                   imaging::BitmapTypedValue(
+                       foundation::PropertyValue::CreateUInt16(static_cast<uint16_t>(photoOrientation)),
+                       foundation::PropertyType::UInt16));
+    co_await encoder->BitmapProperties().SetPropertiesAsync(properties);
+    co_await encoder->FlushAsync();
+}
+
+} // namespace VEK

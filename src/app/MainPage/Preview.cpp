@@ -1,0 +1,129 @@
+// The live preview, the release of the camera, the capture object's events and the refresh of the
+// capture controls from the page's flags.
+#include "app/MainPage/MainPage.h"
+
+namespace VEK {
+
+using foundation::Bind;
+
+namespace {
+constexpr const char* kTorchOnIcon = "/Assets/Buttons/flash_off_white.png"; // lit: next press turns it off
+constexpr const char* kTorchOffIcon = "/Assets/Buttons/flash_on_white.png"; // unlit: next press turns it on
+} // namespace
+
+foundation::Task<void> MainPage::StartPreviewAsync() {
+    auto capture = Capture();
+    _displayRequest->RequestActive();
+    PreviewControl->Source(capture);
+    PreviewControl->FlowDirection(_mirroringPreview ? ui::FlowDirection::RightToLeft
+                                                    : ui::FlowDirection::LeftToRight);
+    try {
+        co_await capture->StartPreviewAsync();
+    } catch (...) {
+        // A preview that never started must not keep the display awake or show a dead source.
+        PreviewControl->Source(nullptr);
+        _displayRequest->RequestRelease();
+        throw;
+    }
+    _isPreviewing = true;
+    co_await SetPreviewRotationAsync();
+}
+
+foundation::Task<void> MainPage::StopPreviewAsync() {
+    _isPreviewing = false;
+    std::exception_ptr failure;
+    try {
+        co_await Capture()->StopPreviewAsync();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Detaching and releasing happen whether or not the camera stopped cleanly, so the display
+    // request never outlives the preview.
+    co_await Dispatcher()->RunAsync(ui::CoreDispatcherPriority::Normal, [this] {
+        PreviewControl->Source(nullptr);
+        _displayRequest->RequestRelease();
+    });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+foundation::Task<void> MainPage::CleanupCameraAsync() {
+    auto guard = co_await _cameraLock.AcquireAsync();
+    co_await CleanupCameraCoreAsync();
+}
+
+foundation::Task<void> MainPage::CleanupCameraCoreAsync() {
+    std::exception_ptr failure;
+    if (_isInitialized) {
+        try {
+            if (_isRecording) {
+                co_await StopRecordingAsync();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        try {
+            if (_isPreviewing) {
+                co_await StopPreviewAsync();
+            }
+        } catch (...) {
+            failure = failure ? failure : std::current_exception();
+        }
+        _isInitialized = false;
+    }
+    // The camera is closed even when a stop failed: a half-released camera would stay held until
+    // the process ends.
+    if (auto capture = Capture()) {
+        capture->RecordLimitationExceeded.Remove(
+            Bind(this, &MainPage::MediaCapture_RecordLimitationExceeded));
+        capture->Failed.Remove(Bind(this, &MainPage::MediaCapture_Failed));
+        capture->Close();
+        _mediaCapture.store(nullptr);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+foundation::FireAndForget MainPage::MediaCapture_Failed(media::MediaCapture*,
+                                                        const media::MediaCaptureFailedEventArgs&) {
+    // The release runs on the UI thread, where it is queued behind any bring-up or release that
+    // is under way instead of overlapping it.
+    co_await foundation::ResumeOn{Dispatcher().get()};
+    co_await CleanupCameraAsync();
+    UpdateCaptureControls();
+}
+
+foundation::FireAndForget MainPage::MediaCapture_RecordLimitationExceeded(media::MediaCapture*) {
+    co_await StopRecordingAsync();
+    co_await Dispatcher()->RunAsync(ui::CoreDispatcherPriority::Normal, [this] { UpdateCaptureControls(); });
+}
+
+void MainPage::UpdateCaptureControls() {
+    TakeButton->IsEnabled(_isPreviewing);
+
+    if (_isSupportedFlashControl) {
+        FlashSwitchButton->Visibility(ui::Visibility::Visible);
+        // A released camera's torch is off; its state is never read from a closed object.
+        auto capture = Capture();
+        bool lit = capture && capture->VideoDeviceController()->TorchControl()->Enabled();
+        ShowIcon(FlashSwitchImage, lit ? kTorchOnIcon : kTorchOffIcon);
+    } else {
+        FlashSwitchButton->Visibility(ui::Visibility::Collapsed);
+    }
+
+    if (_isSupportedFrontCamera) {
+        if (_currentCamera == media::Panel::Front) {
+            SwitchToRearCameraButton->Visibility(ui::Visibility::Visible);
+            SwitchToFrontCameraButton->Visibility(ui::Visibility::Collapsed);
+        } else if (_currentCamera == media::Panel::Back) {
+            SwitchToFrontCameraButton->Visibility(ui::Visibility::Visible);
+            SwitchToRearCameraButton->Visibility(ui::Visibility::Collapsed);
+        }
+    }
+
+    FocusButton->Visibility(_focusControl ? ui::Visibility::Visible : ui::Visibility::Collapsed);
+}
+
+} // namespace VEK

@@ -1,0 +1,170 @@
+// Runs the application on a manual clock with simulated devices and cameras, in a temporary home.
+#pragma once
+
+#include "app/App.h"
+#include "app/MainPage/MainPage.h"
+#include "hardware/camera/CameraRegistry.h"
+#include "hardware/camera/SimulatedCamera.h"
+#include "hardware/sensors/SimulatedDevices.h"
+#include "platform/foundation/Executor.h"
+#include "platform/ui/ApplicationHost.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/Package.h"
+#include "platform/ui/VisualTreeHelper.h"
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace VEK {
+
+// The page's private record, for assertions.
+class MainPageAccess {
+public:
+    explicit MainPageAccess(MainPage& page) : p(page) {}
+    MainPage& p;
+
+    auto& DeviceOrientation() { return p._deviceOrientation; }
+    auto& DisplayOrientation() { return p._displayOrientation; }
+    auto& OrientationSensor() { return p._orientationSensor; }
+    auto& PicturesFolder() { return p._capturePicturesFolder; }
+    auto& VideosFolder() { return p._captureVideosFolder; }
+    auto MediaCapture() { return p.Capture(); }
+    auto& IsInitialized() { return p._isInitialized; }
+    auto& IsPreviewing() { return p._isPreviewing; }
+    auto& IsRecording() { return p._isRecording; }
+    auto& FlashControl() { return p._isSupportedFlashControl; }
+    auto& FrontCamera() { return p._isSupportedFrontCamera; }
+    auto& FocusControl() { return p._focusControl; }
+    auto& AutoFocus() { return p._autoFocus; }
+    auto& IsFocused() { return p._isFocused; }
+    auto& CameraMode() { return p._cameraMode; }
+    auto& CurrentCamera() { return p._currentCamera; }
+    auto& Mirroring() { return p._mirroringPreview; }
+    auto& ExternalCamera() { return p._externalCamera; }
+    auto& MediaRecording() { return p._mediaRecording; }
+    auto& FileNamePrefix() { return p.FileNamePrefix; }
+    auto& FolderName() { return p.FolderName; }
+    auto& LastFileCreated() { return p.LastFileCreated; }
+    auto& TimerInterval() { return p.TimerInterval; }
+    auto& CountDown() { return p.CountDown; }
+    auto& ShootTimer() { return p.ShootTimer; }
+    auto& FlashTimer() { return p.FlashTimer; }
+    auto& ContentLoaded() { return p._contentLoaded; }
+    auto& PreviewControl() { return p.PreviewControl; }
+    auto& FocusCanvas() { return p.FocusCanvas; }
+
+    void InitializeComponent() { p.InitializeComponent(); }
+    void Connect(int32_t id, std::shared_ptr<vek::ui::DependencyObject> target) {
+        p.Connect(id, std::move(target));
+    }
+    auto GetBindingConnector(int32_t id) { return p.GetBindingConnector(id, nullptr); }
+    auto GetCameraOrientation() { return p.GetCameraOrientation(); }
+    auto SetPreviewRotationAsync() { return p.SetPreviewRotationAsync(); }
+    auto GetPreviewStreamRectInControl() { return p.GetPreviewStreamRectInControl(); }
+    auto ConvertUiTapToPreviewRect(vek::foundation::Point tap, vek::foundation::Size size,
+                                   vek::foundation::Rect r) {
+        return p.ConvertUiTapToPreviewRect(tap, size, r);
+    }
+    void UpdateButtonOrientation() { p.UpdateButtonOrientation(); }
+    std::shared_ptr<vek::ui::UIElement> Turned(int index) {
+        const std::shared_ptr<vek::ui::UIElement> all[] = {p.TakeButton,
+                                                           p.FlashSwitchButton,
+                                                           p.TimerButton,
+                                                           p.SwitchCameraVideoButton,
+                                                           p.SwitchToFrontCameraButton,
+                                                           p.SwitchToRearCameraButton,
+                                                           p.FocusButton,
+                                                           p.GalleryButton,
+                                                           p.ZoomValue,
+                                                           p.TimerPanel,
+                                                           p.CountDownPanel};
+        return all[index];
+    }
+};
+
+// The element of the tree with this name, or null.
+inline std::shared_ptr<vek::ui::UIElement> FindByName(const vek::ui::UIElement& root,
+                                                      const std::string& name) {
+    for (size_t i = 0; i < vek::ui::VisualTreeHelper::GetChildrenCount(root); ++i) {
+        auto child = vek::ui::VisualTreeHelper::GetChild(root, i);
+        if (auto fe = std::dynamic_pointer_cast<vek::ui::FrameworkElement>(child); fe && fe->Name() == name) {
+            return child;
+        }
+        if (auto found = FindByName(*child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+class TemporaryHome {
+public:
+    TemporaryHome() {
+        char pattern[] = "/tmp/vek-app-XXXXXX";
+        _path = ::mkdtemp(pattern);
+        Set("HOME", _path);
+        Set("XDG_CONFIG_HOME", _path / ".config");
+        Set("XDG_DATA_HOME", _path / ".local/share");
+    }
+    ~TemporaryHome() {
+        std::error_code ignored;
+        std::filesystem::remove_all(_path, ignored);
+    }
+    const std::filesystem::path& Path() const { return _path; }
+
+private:
+    static void Set(const char* name, const std::filesystem::path& value) {
+        ::setenv(name, value.c_str(), 1);
+    }
+    std::filesystem::path _path;
+};
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vek::hardware::SimulatedDevices::Instance().Reset(vek::hardware::DeviceProfile::Phone);
+        vek::hardware::SimulatedDevices::Instance().SetClock(clock);
+        auto& cameras = vek::hardware::CameraRegistry::Instance();
+        cameras.Reset();
+        rear = vek::hardware::SimulatedCamera::CreateDefault("rear");
+        front = vek::hardware::SimulatedCamera::CreateDefault("front");
+        cameras.SetCameras({rear, front});
+        vek::foundation::Executor::SetDefault(std::make_shared<vek::foundation::InlineExecutor>());
+        vek::ui::Package::SetInstalledLocation(VEK_TEST_PACKAGE_DIR);
+        host = std::make_unique<vek::ui::ApplicationHost>(clock);
+        Program::Main({});
+    }
+    void TearDown() override {
+        Pump();
+        host.reset();
+        vek::hardware::CameraRegistry::Instance().Reset();
+    }
+
+    void Launch(bool prelaunch = false, const std::string& arguments = "launch-args") {
+        host->Launch(prelaunch, arguments);
+        Pump();
+    }
+    void Pump() { host->Dispatcher()->RunUntilIdle(); }
+    void Advance(int ms) { host->Dispatcher()->AdvanceBy(vek::foundation::Milliseconds(ms)); }
+
+    std::shared_ptr<vek::ui::Frame> RootFrame() {
+        return std::dynamic_pointer_cast<vek::ui::Frame>(vek::ui::Window::Current()->Content());
+    }
+    std::shared_ptr<MainPage> Page() {
+        auto frame = RootFrame();
+        return frame ? std::dynamic_pointer_cast<MainPage>(frame->Content()) : nullptr;
+    }
+    MainPageAccess Access() { return MainPageAccess(*Page()); }
+
+    TemporaryHome home;
+    std::shared_ptr<vek::foundation::ManualClock> clock = std::make_shared<vek::foundation::ManualClock>();
+    std::unique_ptr<vek::ui::ApplicationHost> host;
+    std::shared_ptr<vek::hardware::SimulatedCamera> rear;
+    std::shared_ptr<vek::hardware::SimulatedCamera> front;
+};
+
+} // namespace VEK

@@ -1,0 +1,157 @@
+#include "AppFixture.h"
+
+#include "platform/ui/Elements.h"
+
+using namespace VEK;
+using devices::DisplayOrientations;
+using devices::SimpleOrientation;
+
+namespace {
+SimpleOrientation S(int v) {
+    return static_cast<SimpleOrientation>(v);
+}
+DisplayOrientations D(int v) {
+    return static_cast<DisplayOrientations>(v);
+}
+} // namespace
+
+TEST(OrientationArithmetic, DeviceOrientationToDegrees) {
+    const std::pair<int, int> table[] = {{0, 0}, {1, 90}, {2, 180}, {3, 270},
+                                         {4, 0}, {5, 0},  {6, 0},   {-1, 0}};
+    for (auto [input, degrees] : table) {
+        EXPECT_EQ(MainPage::ConvertDeviceOrientationToDegrees(S(input)), degrees) << input;
+    }
+}
+
+TEST(OrientationArithmetic, DisplayOrientationToDegreesComparesSingleFlags) {
+    const std::pair<int, int> table[] = {{0, 0},     {1, 0},     {2, 90}, {4, 180}, {8, 270},
+                                         {2 | 8, 0}, {1 | 4, 0}, {16, 0}, {-1, 0}};
+    for (auto [input, degrees] : table) {
+        EXPECT_EQ(MainPage::ConvertDisplayOrientationToDegrees(D(input)), degrees) << input;
+    }
+}
+
+TEST(OrientationArithmetic, OrientationToPhotoTag) {
+    const std::pair<int, PhotoOrientation> table[] = {
+        {0, PhotoOrientation::Normal},    {1, PhotoOrientation::Rotate90}, {2, PhotoOrientation::Rotate180},
+        {3, PhotoOrientation::Rotate270}, {4, PhotoOrientation::Normal},   {5, PhotoOrientation::Normal},
+        {9, PhotoOrientation::Normal}};
+    for (auto [input, tag] : table) {
+        EXPECT_EQ(MainPage::ConvertOrientationToPhotoOrientation(S(input)), tag) << input;
+    }
+}
+
+TEST_F(AppFixture, CameraOrientationByNativeOrientationAndMirroring) {
+    // Rows: device orientation; columns: other native / mirrored, native portrait / mirrored.
+    const int table[6][4] = {{0, 0, 3, 1}, {1, 3, 0, 0}, {2, 2, 1, 3},
+                             {3, 1, 2, 2}, {4, 4, 4, 4}, {5, 5, 5, 5}};
+    for (auto profile : {vek::hardware::DeviceProfile::Desktop, vek::hardware::DeviceProfile::Phone}) {
+        vek::hardware::SimulatedDevices::Instance().Reset(profile);
+        Launch();
+        auto a = Access();
+        int column = profile == vek::hardware::DeviceProfile::Phone ? 2 : 0;
+        for (int device = 0; device < 6; ++device) {
+            for (int mirrored = 0; mirrored < 2; ++mirrored) {
+                a.ExternalCamera() = false;
+                a.DeviceOrientation() = S(device);
+                a.Mirroring() = mirrored == 1;
+                EXPECT_EQ(a.GetCameraOrientation(), S(table[device][column + mirrored]))
+                    << "device " << device << " mirrored " << mirrored << " column " << column;
+                a.ExternalCamera() = true;
+                EXPECT_EQ(a.GetCameraOrientation(), SimpleOrientation::NotRotated);
+            }
+        }
+        host.reset();
+        host = std::make_unique<vek::ui::ApplicationHost>(clock);
+        Program::Main({});
+    }
+}
+
+TEST_F(AppFixture, PreviewRotationIsAnInt32EntryUnderTheRotationKey) {
+    Launch();
+    auto a = Access();
+    ASSERT_TRUE(a.IsPreviewing());
+    const std::tuple<int, bool, int> table[] = {{2, false, 90}, {2, true, 270},  {4, false, 180},
+                                                {4, true, 180}, {8, false, 270}, {8, true, 90},
+                                                {1, true, 0},   {0, false, 0}};
+    for (auto [display, mirrored, degrees] : table) {
+        a.DisplayOrientation() = D(display);
+        a.Mirroring() = mirrored;
+        auto task = a.SetPreviewRotationAsync();
+        Pump();
+        task.Get();
+        EXPECT_EQ(rear->PreviewRotation(), degrees) << display << " " << mirrored;
+    }
+    a.Mirroring() = false;
+
+    // An external camera is never told a rotation.
+    a.ExternalCamera() = true;
+    rear->ClearCalls();
+    auto external = a.SetPreviewRotationAsync();
+    Pump();
+    external.Get();
+    EXPECT_TRUE(rear->CallNames().empty());
+}
+
+TEST_F(AppFixture, ARotationKeyAlreadyInThePreviewPropertiesFailsBeforeTheCameraIsCalled) {
+    Launch();
+    auto a = Access();
+    rear->SetReportedPreviewRotation(0);
+    rear->ClearCalls();
+    auto task = a.SetPreviewRotationAsync();
+    Pump();
+    try {
+        task.Get();
+        FAIL() << "the duplicate key was accepted";
+    } catch (const foundation::PlatformError& e) {
+        EXPECT_EQ(e.Kind(), foundation::ErrorKind::DuplicateKey);
+    }
+    for (const auto& name : rear->CallNames()) {
+        EXPECT_NE(name, "SetPreviewRotation");
+    }
+}
+
+TEST_F(AppFixture, IconsTurnToTheAngleOfBothOrientations) {
+    struct Case {
+        vek::hardware::DeviceProfile profile;
+        int display;
+        int device;
+        int angle;
+    };
+    using P = vek::hardware::DeviceProfile;
+    const Case table[] = {{P::Phone, 2, 0, 0},   {P::Phone, 2, 1, 90},  {P::Phone, 2, 2, 180},
+                          {P::Phone, 2, 3, 270}, {P::Phone, 2, 4, 0},   {P::Phone, 2, 5, 0},
+                          {P::Phone, 1, 0, 270}, {P::Desktop, 1, 0, 0}, {P::Desktop, 1, 1, 90},
+                          {P::Desktop, 2, 0, 90}};
+    for (const auto& c : table) {
+        vek::hardware::SimulatedDevices::Instance().Reset(c.profile);
+        host.reset();
+        host = std::make_unique<vek::ui::ApplicationHost>(clock);
+        Program::Main({});
+        Launch();
+        auto a = Access();
+        a.DisplayOrientation() = D(c.display);
+        a.DeviceOrientation() = S(c.device);
+        a.UpdateButtonOrientation();
+        Advance(350);
+        for (int i = 0; i < 11; ++i) {
+            EXPECT_FLOAT_EQ(a.Turned(i)->RotationAngle(), c.angle)
+                << "element " << i << " display " << c.display << " device " << c.device;
+        }
+    }
+}
+
+TEST_F(AppFixture, TwoQuickOrientationChangesEndAtTheLaterAngle) {
+    Launch();
+    auto a = Access();
+    a.DisplayOrientation() = DisplayOrientations::Portrait;
+    a.DeviceOrientation() = SimpleOrientation::Rotated90DegreesCounterclockwise;
+    a.UpdateButtonOrientation();
+    Advance(100);
+    a.DeviceOrientation() = SimpleOrientation::Rotated180DegreesCounterclockwise;
+    a.UpdateButtonOrientation();
+    Advance(350);
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_FLOAT_EQ(a.Turned(i)->RotationAngle(), 180.0f) << i;
+    }
+}
