@@ -12,6 +12,7 @@
 
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace vek::media {
 namespace {
@@ -243,6 +244,41 @@ TEST(Mp4RecorderTest, OpenRefusesSettingsItCannotRecord) {
 TEST(Mp4RecorderTest, OpenFailsClearlyWhenTheFileCannotBeCreated) {
     ScratchFolder folder;
     EXPECT_THROW(Mp4Recorder::Open({folder.File("missing/video.mp4"), 160, 96, 30, 360}), PlatformError);
+}
+
+TEST(Mp4RecorderTest, WriteFailureIsReportedNotSwallowed) {
+    // Every write to /dev/full fails as on a full disk.
+    bool reported = false;
+    try {
+        auto recorder = Mp4Recorder::Open({"/dev/full", 160, 96, 30, 360});
+        RecordPaced(*recorder, 160, 96, 3);
+        recorder->Finish();
+    } catch (const PlatformError&) {
+        reported = true;
+    }
+    EXPECT_TRUE(reported);
+}
+
+TEST(Mp4RecorderTest, FramesPushedFromSeveralThreadsAreAllAccountedFor) {
+    ScratchFolder folder;
+    std::string path = folder.File("threads.mp4");
+    constexpr int threads = 3;
+    constexpr int perThread = 20;
+    auto recorder = Mp4Recorder::Open({path, 160, 96, 30, 360});
+    std::vector<std::thread> pushers;
+    for (int thread = 0; thread < threads; ++thread) {
+        pushers.emplace_back([&, thread] {
+            for (int index = 0; index < perThread; ++index) {
+                recorder->PushFrame(MakeFrame(160, 96, index * threads + thread));
+            }
+        });
+    }
+    for (std::thread& pusher : pushers) {
+        pusher.join();
+    }
+    recorder->Finish();
+    EXPECT_EQ(recorder->FramesWritten() + recorder->FramesDropped(), threads * perThread);
+    EXPECT_NEAR(Probe(path).FramesRead, recorder->FramesWritten(), 1);
 }
 
 TEST(Mp4RecorderTest, FileWithoutStoredValueHasNoStoredRotation) {

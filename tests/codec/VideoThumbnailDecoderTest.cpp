@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #if __has_include("platform/storage/VideoThumbnails.h")
 #include "platform/storage/VideoThumbnails.h"
 

@@ -323,6 +323,10 @@ std::unique_ptr<Mp4Recorder> Mp4Recorder::Open(const Mp4RecorderSettings& settin
         }
     }
     avio_flush(format->pb);
+    if (format->pb->error < 0) {
+        Throw(ErrorKind::General,
+              "cannot write " + settings.Path + ": " + ffmpeg::ErrorText(format->pb->error));
+    }
 
     size_t frameBytes = static_cast<size_t>(settings.Width) * settings.Height * 3 / 2;
     state->Capacity = std::max<size_t>(
