@@ -99,7 +99,8 @@ Task<void> LowLagMediaRecording::FinishAsync() {
         co_await camera->FinishRecordAsync();
     }
     auto sink = _sink;
-    co_await foundation::RunOnExecutorAsync([sink] { sink->Finish(); });
+    auto finish = [sink] { sink->Finish(); };
+    co_await foundation::RunOnExecutorAsync(std::move(finish));
     std::lock_guard lock(_mutex);
     _state = State::Finished;
 }

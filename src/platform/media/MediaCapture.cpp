@@ -166,14 +166,16 @@ Task<void> MediaCapture::CapturePhotoToStreamAsync(std::shared_ptr<ImageEncoding
     hardware::VideoFramePtr frame = co_await camera->CapturePhotoAsync();
     // The in-memory stream is written on the worker; another stream takes the bytes afterwards.
     auto memory = std::dynamic_pointer_cast<storage::InMemoryRandomAccessStream>(stream);
-    std::vector<uint8_t> jpeg = co_await foundation::RunOnExecutorAsync([frame, memory] {
+    // GCC 12 may destroy a lambda temporary of a co_await expression twice: name it first.
+    auto encode = [frame, memory] {
         std::vector<uint8_t> bytes = detail::EncodePhoto(*frame);
         if (memory) {
             memory->Write(bytes);
             bytes.clear();
         }
         return bytes;
-    });
+    };
+    std::vector<uint8_t> jpeg = co_await foundation::RunOnExecutorAsync(std::move(encode));
     if (!memory) {
         co_await stream->WriteAsync(std::move(jpeg));
     }
@@ -213,8 +215,8 @@ MediaCapture::PrepareLowLagRecordToStorageFileAsync(std::shared_ptr<MediaEncodin
         }
     }
     co_await camera->PrepareRecordAsync();
-    std::shared_ptr<IRecordingSink> sink = co_await foundation::RunOnExecutorAsync(
-        [settings] { return std::shared_ptr<IRecordingSink>(OpenRecordingSink(settings)); });
+    auto open = [settings] { return std::shared_ptr<IRecordingSink>(OpenRecordingSink(settings)); };
+    std::shared_ptr<IRecordingSink> sink = co_await foundation::RunOnExecutorAsync(std::move(open));
     if (session->IsClosed()) {
         sink->Finish();
         Throw(ErrorKind::InvalidState, "PrepareLowLagRecordToStorageFileAsync: the capture object is closed");
