@@ -1,0 +1,341 @@
+#include "shell/AppWindow.h"
+
+#include "platform/foundation/PlatformError.h"
+#include "platform/ui/AnimationSet.h"
+#include "platform/ui/ButtonBase.h"
+#include "platform/ui/CaptureElement.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextBlock.h"
+#include "platform/ui/VisualTreeHelper.h"
+#include "platform/ui/Window.h"
+#include "shell/ElementSearch.h"
+#include "shell/OffscreenTarget.h"
+#include "shell/PackageFiles.h"
+#include "shell/ShellMain.h"
+#include "shell/StateDump.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace vek::shell {
+
+namespace {
+
+// The innermost element of `kind` at or above `element`.
+template <class T>
+std::shared_ptr<ui::UIElement> SelfOrAncestor(const std::shared_ptr<ui::UIElement>& element) {
+    for (ui::UIElement* e = element.get(); e != nullptr; e = e->VisualParent()) {
+        if (dynamic_cast<T*>(e) != nullptr) {
+            return std::static_pointer_cast<ui::UIElement>(e->shared_from_this());
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+std::shared_ptr<ui::UIElement> TopmostAt(foundation::Point point,
+                                         const std::shared_ptr<ui::UIElement>& root) {
+    if (!root) {
+        return nullptr;
+    }
+    for (const auto& hit : ui::VisualTreeHelper::FindElementsInHostCoordinates(point, root)) {
+        if (auto found = SelfOrAncestor<T>(hit)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+AppWindow::AppWindow(ShellSession& session, FontSet& fonts) : _session(session) {
+    foundation::Size size = session.WindowSize();
+    int width = static_cast<int>(size.Width);
+    int height = static_cast<int>(size.Height);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        // Keep the page's shape, smaller if the screen is.
+        double scale = std::min({1.0, double(usable.w) / width, double(usable.h) / height});
+        width = static_cast<int>(width * scale);
+        height = static_cast<int>(height * scale);
+    }
+    _window.reset(SDL_CreateWindow("VEK Camera", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, SDL_WINDOW_RESIZABLE));
+    if (!_window) {
+        foundation::Throw(foundation::ErrorKind::General, "cannot open the window: " + SdlError());
+    }
+    _renderer.reset(
+        SDL_CreateRenderer(_window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!_renderer) {
+        _renderer.reset(SDL_CreateRenderer(_window.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
+    if (!_renderer) {
+        foundation::Throw(foundation::ErrorKind::General,
+                          "cannot make a renderer for the window: " + SdlError());
+    }
+    _painter = std::make_unique<ElementRenderer>(_renderer.get(), fonts, PackageFile);
+    SDL_GetWindowSize(_window.get(), &width, &height);
+    _session.SetWindowSize(foundation::Size(width, height));
+
+    // Work posted from other threads (camera, pool, sensors) wakes the event loop.
+    _wakeEvent = SDL_RegisterEvents(1);
+    Uint32 wakeEvent = _wakeEvent;
+    _session.Dispatcher().SetWakeup([wakeEvent] {
+        SDL_Event event{};
+        event.type = wakeEvent;
+        SDL_PushEvent(&event);
+    });
+    _session.SetDisplayRequestHook([](bool active) {
+        if (active) {
+            SDL_DisableScreenSaver();
+        } else {
+            SDL_EnableScreenSaver();
+        }
+    });
+    // Until the application asks otherwise, the screensaver may run.
+    SDL_EnableScreenSaver();
+}
+
+void AppWindow::Report(const std::optional<std::string>& error) {
+    if (error) {
+        std::cerr << *error << std::endl;
+    }
+}
+
+foundation::Point AppWindow::PointerPosition(int x, int y) const {
+    // Window pixels are the page's units (no high-DPI scaling is asked for).
+    return foundation::Point(x, y);
+}
+
+bool AppWindow::PreviewRunning() const {
+    auto capture = FindFirst(_session.Root(), [](const ui::UIElement& e) {
+        auto* c = dynamic_cast<const ui::CaptureElement*>(&e);
+        return c != nullptr && c->Source() != nullptr;
+    });
+    return capture && capture->IsVisibleInTree();
+}
+
+void AppWindow::DrawIfChanged() {
+    _session.Host().Window()->UpdateLayout();
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(_renderer.get(), &width, &height);
+    auto root = _session.Root();
+    uint64_t signature = _painter->Signature(root, width, height);
+    if (_drawn && signature == _lastSignature) {
+        return;
+    }
+    _painter->Render(root, width, height);
+    SDL_RenderPresent(_renderer.get());
+    _lastSignature = signature;
+    _drawn = true;
+}
+
+void AppWindow::SaveScreenshot(const std::string& path) {
+    _session.Host().Window()->UpdateLayout();
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(_renderer.get(), &width, &height);
+    _painter->Render(_session.Root(), width, height);
+    SaveRendererPng(_renderer.get(), path);
+    SDL_RenderPresent(_renderer.get());
+}
+
+void AppWindow::HandleKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_SPACE:
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        Report(_session.Click("TakeButton", false));
+        break;
+    case SDLK_c:
+        Report(_session.PressCameraKey());
+        break;
+    case SDLK_1:
+    case SDLK_2:
+    case SDLK_3:
+    case SDLK_4:
+        Report(_session.SetDeviceOrientation(static_cast<int>(key - SDLK_1)));
+        break;
+    case SDLK_f:
+        Report(_session.SetDeviceOrientation(4));
+        break;
+    case SDLK_b:
+        Report(_session.SetDeviceOrientation(5));
+        break;
+    case SDLK_m:
+        Report(_session.ToggleMute());
+        break;
+    case SDLK_s:
+        Report(_session.Suspend());
+        break;
+    case SDLK_r:
+        Report(_session.Resume());
+        break;
+    case SDLK_q:
+    case SDLK_ESCAPE:
+        _quit = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void AppWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        _session.SetWindowSize(foundation::Size(event.data1, event.data2));
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        // As a phone app leaving the screen: the camera is released while nobody sees it.
+        if (!_session.Suspended()) {
+            _suspendedByMinimise = true;
+            Report(_session.Suspend());
+        }
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        if (_suspendedByMinimise) {
+            _suspendedByMinimise = false;
+            Report(_session.Resume());
+        }
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        _drawn = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void AppWindow::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        _quit = true;
+        break;
+    case SDL_KEYDOWN:
+        if (event.key.repeat == 0) {
+            HandleKey(event.key.keysym.sym);
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        HandleWindowEvent(event.window);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+            foundation::Point point = PointerPosition(event.button.x, event.button.y);
+            auto root = _session.Root();
+            _dragging = TopmostAt<ui::Slider>(point, root);
+            if (_dragging) {
+                auto slider = std::static_pointer_cast<ui::Slider>(_dragging);
+                if (slider->IsEnabledInTree()) {
+                    slider->SetValueFromPosition(point);
+                } else {
+                    _dragging.reset();
+                }
+            } else {
+                _pressed = TopmostAt<ui::ButtonBase>(point, root);
+                _painter->Pressed(_pressed.get());
+            }
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (_dragging && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
+            std::static_pointer_cast<ui::Slider>(_dragging)->SetValueFromPosition(
+                PointerPosition(event.motion.x, event.motion.y));
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+            foundation::Point point = PointerPosition(event.button.x, event.button.y);
+            if (_dragging) {
+                _dragging.reset();
+                break;
+            }
+            auto pressed = std::move(_pressed);
+            _painter->Pressed(nullptr);
+            // A press that slid off its button is no click.
+            if (pressed && TopmostAt<ui::ButtonBase>(point, _session.Root()) != pressed) {
+                break;
+            }
+            // Buttons click (only when visible and enabled), the preview gets Tapped.
+            _session.Host().Tap(point);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void AppWindow::Run() {
+    while (!_quit) {
+        _session.Dispatcher().RunPending();
+        DrawIfChanged();
+
+        // Sleep until an event, due work, or the next picture of a running preview or animation.
+        int timeoutMs = 250;
+        if (PreviewRunning() || ui::AnimationsRunning()) {
+            timeoutMs = 15;
+        }
+        if (auto due = _session.Dispatcher().NextTimerDue()) {
+            double untilDue = foundation::ToMilliseconds(*due - _session.Dispatcher().Now());
+            timeoutMs = std::clamp(static_cast<int>(untilDue), 0, timeoutMs);
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
+            HandleEvent(event);
+            while (!_quit && SDL_PollEvent(&event) != 0) {
+                HandleEvent(event);
+            }
+        }
+        if (_session.Dispatcher().QuitRequested()) {
+            _quit = true;
+        }
+    }
+    _session.Dispatcher().SetWakeup(nullptr);
+}
+
+int RunWindowed(const ShellOptions& options, const ApplicationStart& start) {
+    std::unique_ptr<SdlLibrary> sdl;
+    std::string problem;
+    try {
+        sdl = std::make_unique<SdlLibrary>(true);
+        // Without a display SDL falls back to drivers that show nothing; only a request for one
+        // of them by name (SDL_VIDEODRIVER) makes it a choice.
+        std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
+            (asked == nullptr || driver != asked)) {
+            problem = "SDL found only its \"" + driver + "\" video driver";
+            sdl.reset();
+        }
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    if (!sdl) {
+        std::cerr << "vek-camera: no display found (" << problem << ").\n"
+                  << "Start it from a desktop session (DISPLAY or WAYLAND_DISPLAY set), or run it without a "
+                     "window:\n"
+                  << "  vek-camera --headless --script FILE   (FILE lists commands; - reads them from "
+                     "standard input)\n"
+                  << "See vek-camera --help.\n";
+        return 3;
+    }
+    FontSet fonts(VEK_FONT_PATH);
+    ShellSession session(options, SessionTime::RealTime);
+    ui::TextBlock::SetTextMeasurer(
+        [&fonts](const std::string& text, double size) { return fonts.Measure(text, size); });
+    AppWindow window(session, fonts);
+    session.Start(start);
+    window.Run();
+    session.Settle();
+    if (options.DumpOnExit) {
+        WriteDump(std::cout, session.Root(), session.Page());
+    }
+    if (options.ScreenshotOnExit) {
+        window.SaveScreenshot(*options.ScreenshotOnExit);
+    }
+    return 0;
+}
+
+} // namespace vek::shell

@@ -1,0 +1,36 @@
+// The live preview on the GPU side: the newest I420 frame in a streaming IYUV texture, drawn turned,
+// mirrored and letterboxed. Uploading hands SDL the three planes as they are (no copy of ours).
+#pragma once
+
+#include "hardware/VideoFrame.h"
+#include "platform/foundation/Geometry.h"
+#include "shell/SdlHandles.h"
+
+#include <cstdint>
+
+namespace vek::shell {
+
+class PreviewTexture {
+public:
+    explicit PreviewTexture(SDL_Renderer* renderer) : _renderer(renderer) {}
+
+    // Uploads `frame` unless it is the one already uploaded; returns whether it uploaded.
+    bool Upload(const hardware::VideoFrame& frame);
+    // Draws the last uploaded frame into `element` (clipped to it); nothing before the first upload.
+    void Draw(const foundation::Rect& element, int rotationDegrees, bool mirrored, double opacity);
+
+    bool HasFrame() const { return _texture != nullptr; }
+    uint64_t Sequence() const { return _sequence; }
+    // Forgets the picture (the preview stopped): the element shows its background again.
+    void Clear();
+
+private:
+    SDL_Renderer* _renderer;
+    TextureHandle _texture;
+    int _width = 0;
+    int _height = 0;
+    uint64_t _sequence = 0;
+    const void* _lastData = nullptr;
+};
+
+} // namespace vek::shell

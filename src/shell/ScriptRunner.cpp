@@ -1,0 +1,92 @@
+#include "shell/ScriptRunner.h"
+
+#include "platform/foundation/UnhandledError.h"
+#include "shell/ScriptCommand.h"
+#include "shell/StateDump.h"
+
+#include <type_traits>
+
+namespace vek::shell {
+
+ScriptRunner::ScriptRunner(ShellSession& session, std::ostream& out, std::ostream& err,
+                           Screenshooter screenshot)
+    : _session(session), _out(out), _err(err), _screenshot(std::move(screenshot)) {}
+
+int ScriptRunner::Run(std::istream& script) {
+    std::string text;
+    int number = 0;
+    while (std::getline(script, text)) {
+        ++number;
+        std::string error;
+        auto parsed = ParseScriptLine(text, error);
+        if (!error.empty()) {
+            _err << "script line " << number << ": " << error << '\n';
+            _session.Settle();
+            return 1;
+        }
+        if (!parsed) {
+            continue;
+        }
+        bool quit = false;
+        std::optional<std::string> refused;
+        try {
+            refused = std::visit(
+                [&](auto& c) -> std::optional<std::string> {
+                    using C = std::decay_t<decltype(c)>;
+                    if constexpr (std::is_same_v<C, command::Click>) {
+                        return _session.Click(c.Name, c.ByTag);
+                    } else if constexpr (std::is_same_v<C, command::Tap>) {
+                        return _session.TapPreview(c.X, c.Y);
+                    } else if constexpr (std::is_same_v<C, command::Slide>) {
+                        return _session.Slide(c.Name, c.Value);
+                    } else if constexpr (std::is_same_v<C, command::CameraKey>) {
+                        return _session.PressCameraKey();
+                    } else if constexpr (std::is_same_v<C, command::DeviceOrientation>) {
+                        return _session.SetDeviceOrientation(c.Value);
+                    } else if constexpr (std::is_same_v<C, command::DisplayOrientation>) {
+                        return _session.SetDisplayOrientation(c.Value);
+                    } else if constexpr (std::is_same_v<C, command::Sound>) {
+                        return _session.SetSoundLevel(c.Level);
+                    } else if constexpr (std::is_same_v<C, command::Suspend>) {
+                        return _session.Suspend();
+                    } else if constexpr (std::is_same_v<C, command::Resume>) {
+                        return _session.Resume();
+                    } else if constexpr (std::is_same_v<C, command::Wait>) {
+                        _session.AdvanceTime(foundation::Milliseconds(c.Milliseconds));
+                        return std::nullopt;
+                    } else if constexpr (std::is_same_v<C, command::Dump>) {
+                        _session.Settle();
+                        WriteDump(_out, _session.Root(), _session.Page());
+                        return std::nullopt;
+                    } else if constexpr (std::is_same_v<C, command::Screenshot>) {
+                        _session.Settle();
+                        if (!_screenshot) {
+                            return std::string("screenshot: no renderer in this build");
+                        }
+                        return _screenshot(c.Path);
+                    } else {
+                        static_assert(std::is_same_v<C, command::Quit>);
+                        quit = true;
+                        return std::nullopt;
+                    }
+                },
+                *parsed);
+        } catch (...) {
+            // An error of the application's own handler: reported like any escaped error; the
+            // run goes on, as the application would.
+            refused = "script line " + std::to_string(number) + ": " +
+                      foundation::DescribeError(std::current_exception());
+        }
+        if (refused) {
+            _err << *refused << '\n';
+        }
+        _session.Settle();
+        if (quit) {
+            break;
+        }
+    }
+    _session.Settle();
+    return 0;
+}
+
+} // namespace vek::shell

@@ -1,0 +1,83 @@
+#include "shell/ShellMain.h"
+
+#include "platform/foundation/UnhandledError.h"
+#include "platform/ui/TextBlock.h"
+#include "platform/ui/Window.h"
+#include "shell/FontSet.h"
+#include "shell/HeadlessPicture.h"
+#include "shell/ScriptRunner.h"
+#include "shell/SdlHandles.h"
+#include "shell/ShellSession.h"
+#include "shell/StateDump.h"
+
+#include <fstream>
+#include <iostream>
+
+namespace vek::shell {
+
+int RunHeadless(const ShellOptions& options, const ApplicationStart& start, std::istream& script,
+                std::ostream& out, std::ostream& err) {
+    // Software rendering into memory needs neither a display nor SDL's video subsystem.
+    SdlLibrary sdl(false);
+    FontSet fonts(VEK_FONT_PATH);
+    ShellSession session(options, SessionTime::Virtual);
+    ui::TextBlock::SetTextMeasurer(
+        [&fonts](const std::string& text, double size) { return fonts.Measure(text, size); });
+    HeadlessPicture picture(fonts);
+    auto screenshot = [&](const std::string& path) -> std::optional<std::string> {
+        try {
+            session.Host().Window()->UpdateLayout();
+            foundation::Size size = session.WindowSize();
+            picture.Save(session.Root(), static_cast<int>(size.Width), static_cast<int>(size.Height), path);
+            return std::nullopt;
+        } catch (const std::exception& e) {
+            return std::string("screenshot: ") + e.what();
+        }
+    };
+
+    session.Start(start);
+    ScriptRunner runner(session, out, err, screenshot);
+    int status = runner.Run(script);
+    if (options.DumpOnExit) {
+        WriteDump(out, session.Root(), session.Page());
+    }
+    if (options.ScreenshotOnExit) {
+        if (auto failed = screenshot(*options.ScreenshotOnExit)) {
+            err << *failed << '\n';
+            status = status == 0 ? 1 : status;
+        }
+    }
+    return status;
+}
+
+int ShellMain(const std::vector<std::string>& args, const ApplicationStart& start) {
+    ParsedCommandLine parsed = ParseCommandLine(args);
+    if (!parsed.Options) {
+        (parsed.MessageIsError ? std::cerr : std::cout) << parsed.Message;
+        return parsed.ExitCode;
+    }
+    // An error that escapes a handler nobody awaits is told, never fatal.
+    foundation::SetUnhandledErrorHandler([](std::exception_ptr error) {
+        std::cerr << "vek-camera: unhandled error: " << foundation::DescribeError(error) << std::endl;
+    });
+    const ShellOptions& options = *parsed.Options;
+    try {
+        if (!options.Headless) {
+            return RunWindowed(options, start);
+        }
+        if (*options.ScriptPath == "-") {
+            return RunHeadless(options, start, std::cin, std::cout, std::cerr);
+        }
+        std::ifstream file(*options.ScriptPath);
+        if (!file) {
+            std::cerr << "vek-camera: cannot read the script " << *options.ScriptPath << "\n";
+            return 2;
+        }
+        return RunHeadless(options, start, file, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "vek-camera: " << e.what() << std::endl;
+        return 1;
+    }
+}
+
+} // namespace vek::shell

@@ -1,0 +1,36 @@
+// The command line of vek-camera: how to run (window or headless script) and which simulated devices.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vek::shell {
+
+enum class DeviceProfileName { Phone = 0, Desktop = 1 };
+
+struct ShellOptions {
+    bool Headless = false;
+    std::optional<std::string> ScriptPath; // "-" reads standard input
+    DeviceProfileName Device = DeviceProfileName::Phone;
+    std::vector<std::string> Cameras{"rear", "front"}; // empty: no camera at all
+    bool CameraAccessDenied = false;
+    std::optional<std::string> ScreenshotOnExit;
+    bool DumpOnExit = false; // prints the `dump` lines when the run ends
+};
+
+// What parsing the command line decided: run with the options, or end at once with `ExitCode`
+// after printing `Message` (the help text goes to standard output, errors to standard error).
+struct ParsedCommandLine {
+    std::optional<ShellOptions> Options;
+    int ExitCode = 0;
+    std::string Message;
+    bool MessageIsError = false;
+};
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The keys of the window, one line each, for --help and the README.
+const char* KeyHelp();
+
+} // namespace vek::shell

@@ -1,0 +1,341 @@
+#include "shell/ShellSession.h"
+
+#include "platform/foundation/Executor.h"
+#include "platform/ui/ButtonBase.h"
+#include "platform/ui/CaptureElement.h"
+#include "platform/ui/ContentControl.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/RadioButton.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Window.h"
+#include "shell/ElementSearch.h"
+
+#if VEK_HARDWARE_SENSORS_LINKED
+#include "hardware/sensors/SimulatedDevices.h"
+#endif
+#if VEK_HARDWARE_CAMERA_LINKED
+#include "hardware/camera/CameraRegistry.h"
+#include "hardware/camera/SimulatedCamera.h"
+#endif
+
+#include <algorithm>
+
+namespace vek::shell {
+
+namespace {
+
+constexpr const char* kNotYet = "not available yet in this build";
+// One frame period of the simulated cameras (30 frames a second).
+constexpr foundation::TimeSpan kFramePeriod{10'000'000 / 30};
+
+#if VEK_HARDWARE_SENSORS_LINKED
+hardware::SimulatedDevices& Devices() {
+    return hardware::SimulatedDevices::Instance();
+}
+#endif
+
+} // namespace
+
+ShellSession::ShellSession(const ShellOptions& options, SessionTime time) : _options(options), _time(time) {
+    if (_time == SessionTime::Virtual) {
+        _clock = std::make_shared<foundation::ManualClock>();
+        foundation::Executor::SetDefault(std::make_shared<foundation::InlineExecutor>());
+    } else {
+        _clock = std::make_shared<foundation::SteadyClock>();
+        foundation::Executor::SetDefault(std::make_shared<foundation::ThreadPoolExecutor>());
+    }
+    _start = _clock->Now();
+    ConfigureDevices();
+    ConfigureCameras();
+    _host = std::make_unique<ui::ApplicationHost>(_clock);
+    if (_options.Device == DeviceProfileName::Desktop) {
+        SetWindowSize(foundation::Size(640, 360));
+    } else {
+        SetWindowSize(foundation::Size(360, 640));
+    }
+}
+
+ShellSession::~ShellSession() {
+    // Work still queued may refer to the application: let it finish before the host goes.
+    try {
+        Settle();
+    } catch (...) {
+    }
+    _host.reset();
+#if VEK_HARDWARE_CAMERA_LINKED
+    hardware::CameraRegistry::Instance().Reset();
+#endif
+#if VEK_HARDWARE_SENSORS_LINKED
+    Devices().SetDisplayRequestHook(nullptr);
+#endif
+    // The pool joins its workers here, after everything that could post to it is gone.
+    foundation::Executor::SetDefault(std::make_shared<foundation::InlineExecutor>());
+}
+
+void ShellSession::ConfigureDevices() {
+#if VEK_HARDWARE_SENSORS_LINKED
+    Devices().Reset(_options.Device == DeviceProfileName::Desktop ? hardware::DeviceProfile::Desktop
+                                                                  : hardware::DeviceProfile::Phone);
+    Devices().SetClock(_clock);
+#endif
+}
+
+void ShellSession::ConfigureCameras() {
+#if VEK_HARDWARE_CAMERA_LINKED
+    auto& registry = hardware::CameraRegistry::Instance();
+    registry.Reset();
+    std::vector<std::shared_ptr<hardware::CameraDevice>> cameras;
+    for (const auto& kind : _options.Cameras) {
+        auto camera = hardware::SimulatedCamera::CreateDefault(kind);
+        camera->SetPacing(_time == SessionTime::Virtual ? hardware::FramePacing::Manual
+                                                        : hardware::FramePacing::RealTime);
+        cameras.push_back(std::move(camera));
+    }
+    registry.SetCameras(std::move(cameras));
+    registry.SetAccessDenied(_options.CameraAccessDenied);
+#endif
+}
+
+void ShellSession::Start(const std::function<void()>& start) {
+    start();
+    _host->Launch(false, {});
+    Settle();
+}
+
+std::shared_ptr<ui::UIElement> ShellSession::Root() const {
+    return _host->Window()->Content();
+}
+
+std::shared_ptr<ui::UIElement> ShellSession::Page() const {
+    auto frame = std::dynamic_pointer_cast<ui::Frame>(Root());
+    return frame ? frame->Content() : nullptr;
+}
+
+foundation::Size ShellSession::WindowSize() const {
+    foundation::Rect bounds = _host->Window()->Bounds();
+    return foundation::Size(bounds.Width, bounds.Height);
+}
+
+void ShellSession::SetWindowSize(foundation::Size size) {
+    _host->Window()->SetSize(size);
+#if VEK_HARDWARE_SENSORS_LINKED
+    // A desktop's display turns with the shape of its window.
+    if (_options.Device == DeviceProfileName::Desktop) {
+        Devices().SetDisplayOrientation(size.Width >= size.Height ? hardware::ScreenOrientation::Landscape
+                                                                  : hardware::ScreenOrientation::Portrait);
+    }
+#endif
+}
+
+void ShellSession::Settle() {
+    _host->Dispatcher()->RunUntilIdle();
+}
+
+void ShellSession::EmitCameraFrames() {
+    _cameraTimeUs = std::chrono::duration_cast<std::chrono::microseconds>(_clock->Now() - _start).count();
+#if VEK_HARDWARE_CAMERA_LINKED
+    for (const auto& device : hardware::CameraRegistry::Instance().Cameras()) {
+        if (auto camera = std::dynamic_pointer_cast<hardware::SimulatedCamera>(device)) {
+            camera->EmitFramesUntil(_cameraTimeUs);
+        }
+    }
+#endif
+}
+
+void ShellSession::AdvanceTime(foundation::TimeSpan span) {
+    if (_time != SessionTime::Virtual) {
+        return;
+    }
+    Settle();
+    foundation::TimePoint target = _clock->Now() + span;
+    while (_clock->Now() < target) {
+        foundation::TimeSpan step = std::min(kFramePeriod, target - _clock->Now());
+        _host->Dispatcher()->AdvanceBy(step);
+        EmitCameraFrames();
+        Settle();
+    }
+}
+
+std::optional<std::string> ShellSession::Click(const std::string& target, bool byTag) {
+    std::string what = byTag ? "click tag:" + target : "click " + target;
+    auto element = byTag ? FindByTag(Root(), target) : FindByName(Root(), target);
+    if (!element) {
+        return what + ": no such element";
+    }
+    auto button = std::dynamic_pointer_cast<ui::ButtonBase>(element);
+    if (!button) {
+        return what + ": the element is a " + element->TypeName() + ", not a button";
+    }
+    if (!button->IsVisibleInTree()) {
+        return what + ": refused, the element is collapsed";
+    }
+    if (!button->IsEnabledInTree()) {
+        return what + ": refused, the element is disabled";
+    }
+    if (!button->PerformClick()) {
+        return what + ": refused";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellSession::TapPreview(double x, double y) {
+    auto root = Root();
+    std::shared_ptr<ui::UIElement> preview = FindByName(root, "PreviewControl");
+    if (!preview) {
+        preview = FindFirst(
+            root, [](const ui::UIElement& e) { return dynamic_cast<const ui::CaptureElement*>(&e); });
+    }
+    if (!preview) {
+        return "tap: there is no preview element";
+    }
+    if (!preview->IsVisibleInTree()) {
+        return "tap: refused, the preview is collapsed";
+    }
+    foundation::Rect rect = preview->LayoutRect();
+    preview->RaiseTapped(foundation::Point(rect.X + x, rect.Y + y));
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellSession::Slide(const std::string& name, double value) {
+    auto element = FindByName(Root(), name);
+    if (!element) {
+        return "slide " + name + ": no such element";
+    }
+    auto slider = std::dynamic_pointer_cast<ui::Slider>(element);
+    if (!slider) {
+        return "slide " + name + ": the element is a " + element->TypeName() + ", not a slider";
+    }
+    if (!slider->IsVisibleInTree()) {
+        return "slide " + name + ": refused, the element is collapsed";
+    }
+    if (!slider->IsEnabledInTree()) {
+        return "slide " + name + ": refused, the element is disabled";
+    }
+    slider->SetValueFromUser(value);
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellSession::PressCameraKey() {
+#if VEK_HARDWARE_SENSORS_LINKED
+    if (!Devices().PressCameraKey()) {
+        return std::string("key camera: this device has no camera key");
+    }
+    return std::nullopt;
+#else
+    return std::string("key camera: ") + kNotYet;
+#endif
+}
+
+std::optional<std::string> ShellSession::SetDeviceOrientation(int value) {
+#if VEK_HARDWARE_SENSORS_LINKED
+    if (!Devices().SetSensorOrientation(static_cast<hardware::SensorOrientation>(value))) {
+        return std::string("device-orientation: this device has no orientation sensor");
+    }
+    return std::nullopt;
+#else
+    (void)value;
+    return std::string("device-orientation: ") + kNotYet;
+#endif
+}
+
+std::optional<std::string> ShellSession::SetDisplayOrientation(int value) {
+#if VEK_HARDWARE_SENSORS_LINKED
+    // The window takes the shape of the display: landscape orientations are wider than tall.
+    bool landscape = value == 1 || value == 4;
+    foundation::Size size = WindowSize();
+    if (landscape != (size.Width > size.Height)) {
+        _host->Window()->SetSize(foundation::Size(size.Height, size.Width));
+    }
+    Devices().SetDisplayOrientation(static_cast<hardware::ScreenOrientation>(value));
+    return std::nullopt;
+#else
+    (void)value;
+    return std::string("display-orientation: ") + kNotYet;
+#endif
+}
+
+std::optional<std::string> ShellSession::SetSoundLevel(const std::string& level) {
+#if VEK_HARDWARE_SENSORS_LINKED
+    hardware::AudioLevel audio = level == "muted" ? hardware::AudioLevel::Muted
+                                 : level == "low" ? hardware::AudioLevel::Low
+                                                  : hardware::AudioLevel::Full;
+    if (audio != hardware::AudioLevel::Muted) {
+        _lastAudibleLevel = level;
+    }
+    Devices().SetSoundLevel(audio);
+    return std::nullopt;
+#else
+    (void)level;
+    return std::string("sound: ") + kNotYet;
+#endif
+}
+
+std::optional<std::string> ShellSession::ToggleMute() {
+#if VEK_HARDWARE_SENSORS_LINKED
+    bool muted = Devices().SoundLevel() == hardware::AudioLevel::Muted;
+    return SetSoundLevel(muted ? _lastAudibleLevel : "muted");
+#else
+    return std::string("sound: ") + kNotYet;
+#endif
+}
+
+foundation::Task<void> ShellSession::SuspendThenAsync(bool) {
+    _suspending = true;
+    try {
+        co_await _host->SuspendAsync();
+    } catch (...) {
+        foundation::ReportUnhandledError(std::current_exception());
+    }
+    _suspending = false;
+    _suspended = true;
+    if (_resumeWhenSuspended) {
+        _resumeWhenSuspended = false;
+        _suspended = false;
+        _host->Resume();
+    }
+}
+
+std::optional<std::string> ShellSession::Suspend() {
+    if (_suspending || _suspended) {
+        return std::string("suspend: the application is already suspended");
+    }
+    foundation::Spawn(SuspendThenAsync(false));
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellSession::Resume() {
+    if (_suspending) {
+        // As the platform does: resumption follows the end of the suspension.
+        _resumeWhenSuspended = true;
+        return std::nullopt;
+    }
+    if (!_suspended) {
+        return std::string("resume: the application is not suspended");
+    }
+    _suspended = false;
+    _host->Resume();
+    return std::nullopt;
+}
+
+bool ShellSession::Suspended() const {
+    return _suspended || _suspending;
+}
+
+void ShellSession::SetDisplayRequestHook(std::function<void(bool)> hook) {
+#if VEK_HARDWARE_SENSORS_LINKED
+    Devices().SetDisplayRequestHook(std::move(hook));
+#else
+    (void)hook;
+#endif
+}
+
+bool ShellSession::DisplayRequestActive() const {
+#if VEK_HARDWARE_SENSORS_LINKED
+    return Devices().DisplayRequestCount() > 0;
+#else
+    return false;
+#endif
+}
+
+} // namespace vek::shell
