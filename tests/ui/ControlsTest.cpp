@@ -169,6 +169,10 @@ TEST_F(ControlsTest, ATapClicksTheButtonUnderItAndOtherwiseRaisesTappedWithAPosi
     EXPECT_TRUE(host->Tap(foundation::Point(139, 130))); // on the stroke
     EXPECT_EQ(ringTaps, 1);
     EXPECT_EQ(tapped, foundation::Point(100, 30));
+
+    preview->FlowDirection(FlowDirection::RightToLeft); // a mirrored picture: still from the top left
+    EXPECT_TRUE(host->Tap(foundation::Point(150, 130)));
+    EXPECT_EQ(tapped, foundation::Point(150, 30));
 }
 
 } // namespace

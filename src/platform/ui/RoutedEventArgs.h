@@ -15,7 +15,9 @@ public:
 class TappedRoutedEventArgs : public RoutedEventArgs {
 public:
     explicit TappedRoutedEventArgs(foundation::Point windowPosition) : _position(windowPosition) {}
-    // The tap position relative to `relativeTo`'s top-left corner after layout (the window when null).
+    // The tap position measured from `relativeTo`'s top-left corner after layout (the window's when
+    // null). A right-to-left element (a mirrored preview) is measured the same way: only its
+    // picture is mirrored, so a marker placed at this point sits under the finger.
     foundation::Point GetPosition(const UIElement* relativeTo) const;
     // A handler sets it to stop the event from bubbling to the ancestors.
     mutable bool Handled = false;
