@@ -23,7 +23,15 @@ BitmapDecoder::CreateAsync(std::shared_ptr<storage::IRandomAccessStream> stream)
         foundation::Throw(ErrorKind::InvalidArgument,
                           "the stream is too large to be an image the decoder accepts");
     }
-    auto encoded = std::make_shared<const std::vector<uint8_t>>(co_await storage::ReadAllAsync(*stream));
+    std::shared_ptr<const std::vector<uint8_t>> encoded;
+    if (auto* memory = dynamic_cast<storage::InMemoryRandomAccessStream*>(stream.get())) {
+        // A captured photo: one copy of the buffer, whatever the position (which is left at the end,
+        // as a read to the end leaves it).
+        encoded = std::make_shared<const std::vector<uint8_t>>(memory->Snapshot());
+        memory->Seek(encoded->size());
+    } else {
+        encoded = std::make_shared<const std::vector<uint8_t>>(co_await storage::ReadAllAsync(*stream));
+    }
     // The work is a named local: no temporary lives across the suspension.
     auto inspect = [encoded] {
         std::string whyNot;

@@ -19,6 +19,8 @@ using foundation::ErrorKind;
 
 constexpr int kPreviewEdge = 160;
 constexpr int kPreviewQuality = 80;
+// 2x2 taps per preview pixel keep the preview's cost small next to the encode of the frame.
+constexpr int kPreviewTaps = 2;
 
 struct TjBufferDeleter {
     void operator()(unsigned char* buffer) const noexcept { tjFree(buffer); }
@@ -61,7 +63,7 @@ std::vector<uint8_t> EncodeCameraJpeg(const YuvPlanes& image, int quality) {
     int previewW = 0, previewH = 0;
     FitToEdge(image.Width, image.Height, kPreviewEdge, previewW, previewH);
     const std::vector<uint8_t> preview =
-        EncodeRgb(SampleYuvToRgb(image, previewW, previewH), kPreviewQuality);
+        EncodeRgb(SampleYuvToRgb(image, previewW, previewH, kPreviewTaps), kPreviewQuality);
     const std::vector<uint8_t> app1 = BuildExifApp1(image.Width, image.Height, preview);
 
     return CompressPlanes(image, quality, [&](std::span<const uint8_t> jpeg) {

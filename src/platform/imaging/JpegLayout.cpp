@@ -108,6 +108,10 @@ std::optional<JpegLayout> ParseJpegLayout(std::span<const uint8_t> jpeg, std::st
         } else if (marker == 0xE1 && layout.Exif.empty() && segLen >= 6 &&
                    std::memcmp(seg, "Exif\0\0", 6) == 0) {
             layout.Exif = std::span<const uint8_t>(seg + 6, segLen - 6);
+            layout.ExifSegmentOffset = markerStart;
+            layout.ExifSegmentLength = pos + length - markerStart;
+        } else if (marker == 0xE0 && markerStart == 2 && segLen >= 5 && std::memcmp(seg, "JFIF\0", 5) == 0) {
+            layout.ExifInsertOffset = pos + length;
         } else if (marker == 0xDA) {
             if (!haveFrame) {
                 Fail(whyNot, "the JPEG image data comes before its frame header");

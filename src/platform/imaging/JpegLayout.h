@@ -19,8 +19,14 @@ struct JpegLayout {
     bool Arithmetic = false;  // SOF9..15
     int FirstScanComponents = 0;
     size_t ScanOffset = 0; // offset of the first start-of-scan marker (FF DA)
-    // The payload of the first EXIF APP1 segment after its "Exif\0\0" header (empty when none).
+    // The payload of the first EXIF APP1 segment after its "Exif\0\0" header (empty when none),
+    // and where that whole segment (marker included) lies.
     std::span<const uint8_t> Exif;
+    size_t ExifSegmentOffset = 0;
+    size_t ExifSegmentLength = 0;
+    // Where a new EXIF segment belongs: after a JFIF APP0 segment that follows the start-of-image
+    // marker (JFIF wants to be first), else right after the start-of-image marker.
+    size_t ExifInsertOffset = 2;
 
     // Bytes of the whole-image coefficient buffer the decoder needs (0 for a single-scan file).
     uint64_t CoefficientBytes() const;

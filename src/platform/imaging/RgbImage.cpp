@@ -99,51 +99,64 @@ RgbImage ApplyOrientation(RgbImage source, int orientation) {
     return out;
 }
 
-RgbImage SampleYuvToRgb(const YuvPlanes& planes, int width, int height) {
-    RgbImage out{width, height, 3, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
-    const int chromaW = (planes.Width + 1) / 2;
-    const int chromaH = (planes.Height + 1) / 2;
-    auto taps = [](int from, int to, int* positions) {
-        const int span = to - from;
-        const int n = std::clamp(span, 1, 4);
-        for (int i = 0; i < n; ++i) {
-            positions[i] = from + static_cast<int>((2LL * i + 1) * span / (2LL * n));
+namespace {
+// Up to four sample positions (per axis) spread evenly over the source span each target pixel covers.
+struct Taps {
+    int Count = 0;
+    int Luma[4] = {};
+    int Chroma[4] = {};
+};
+
+std::vector<Taps> SpreadTaps(int sourceSize, int targetSize, int maxTaps) {
+    const int chromaSize = (sourceSize + 1) / 2;
+    std::vector<Taps> taps(static_cast<size_t>(targetSize));
+    for (int i = 0; i < targetSize; ++i) {
+        const int from = static_cast<int>(static_cast<int64_t>(i) * sourceSize / targetSize);
+        const int to =
+            std::max(from + 1, static_cast<int>(static_cast<int64_t>(i + 1) * sourceSize / targetSize));
+        Taps& t = taps[static_cast<size_t>(i)];
+        t.Count = std::clamp(to - from, 1, maxTaps);
+        for (int k = 0; k < t.Count; ++k) {
+            t.Luma[k] = from + static_cast<int>((2LL * k + 1) * (to - from) / (2LL * t.Count));
+            t.Chroma[k] = std::min(t.Luma[k] / 2, chromaSize - 1);
         }
-        return n;
-    };
-    auto clamp8 = [](int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
+    }
+    return taps;
+}
+
+uint8_t Clamp8(int v) {
+    return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
+} // namespace
+
+RgbImage SampleYuvToRgb(const YuvPlanes& planes, int width, int height, int tapsPerAxis) {
+    tapsPerAxis = std::clamp(tapsPerAxis, 1, 4);
+    RgbImage out{width, height, 3, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
+    const std::vector<Taps> columns = SpreadTaps(planes.Width, width, tapsPerAxis);
+    const std::vector<Taps> rows = SpreadTaps(planes.Height, height, tapsPerAxis);
     for (int y = 0; y < height; ++y) {
-        const int y0 = static_cast<int>(static_cast<int64_t>(y) * planes.Height / height);
-        const int y1 =
-            std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(y + 1) * planes.Height / height));
-        int ty[4];
-        const int ny = taps(y0, y1, ty);
-        for (int x = 0; x < width; ++x) {
-            const int x0 = static_cast<int>(static_cast<int64_t>(x) * planes.Width / width);
-            const int x1 =
-                std::max(x0 + 1, static_cast<int>(static_cast<int64_t>(x + 1) * planes.Width / width));
-            int tx[4];
-            const int nx = taps(x0, x1, tx);
+        const Taps& ty = rows[static_cast<size_t>(y)];
+        uint8_t* p = out.Pixels.data() + static_cast<size_t>(y) * width * 3;
+        for (int x = 0; x < width; ++x, p += 3) {
+            const Taps& tx = columns[static_cast<size_t>(x)];
             int sy = 0, su = 0, sv = 0;
-            for (int j = 0; j < ny; ++j) {
-                const uint8_t* rowY = planes.Y + static_cast<size_t>(ty[j]) * planes.StrideY;
-                const size_t uvRow = static_cast<size_t>(std::min(ty[j] / 2, chromaH - 1)) * planes.StrideUV;
-                for (int i = 0; i < nx; ++i) {
-                    const int cx = std::min(tx[i] / 2, chromaW - 1);
-                    sy += rowY[tx[i]];
-                    su += planes.U[uvRow + cx];
-                    sv += planes.V[uvRow + cx];
+            for (int j = 0; j < ty.Count; ++j) {
+                const uint8_t* rowY = planes.Y + static_cast<size_t>(ty.Luma[j]) * planes.StrideY;
+                const size_t uvRow = static_cast<size_t>(ty.Chroma[j]) * planes.StrideUV;
+                for (int i = 0; i < tx.Count; ++i) {
+                    sy += rowY[tx.Luma[i]];
+                    su += planes.U[uvRow + tx.Chroma[i]];
+                    sv += planes.V[uvRow + tx.Chroma[i]];
                 }
             }
-            const int count = nx * ny;
+            const int count = tx.Count * ty.Count;
             const int yy = (sy + count / 2) / count;
             const int cb = (su + count / 2) / count - 128;
             const int cr = (sv + count / 2) / count - 128;
             // Full-range BT.601, the colour space JPEG (JFIF) uses; fixed point with 16 fraction bits.
-            uint8_t* p = out.Pixels.data() + (static_cast<size_t>(y) * width + x) * 3;
-            p[0] = clamp8(yy + ((91881 * cr + 32768) >> 16));
-            p[1] = clamp8(yy - ((22554 * cb + 46802 * cr + 32768) >> 16));
-            p[2] = clamp8(yy + ((116130 * cb + 32768) >> 16));
+            p[0] = Clamp8(yy + ((91881 * cr + 32768) >> 16));
+            p[1] = Clamp8(yy - ((22554 * cb + 46802 * cr + 32768) >> 16));
+            p[2] = Clamp8(yy + ((116130 * cb + 32768) >> 16));
         }
     }
     return out;

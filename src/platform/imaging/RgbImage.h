@@ -21,9 +21,9 @@ RgbImage ResizeArea(const RgbImage& source, int width, int height);
 // Turns stored pixels upright for an EXIF orientation value (1..8; other values: unchanged).
 RgbImage ApplyOrientation(RgbImage source, int orientation);
 
-// Samples I420 planes down to RGB of the given size: up to 4x4 taps per target pixel, so the cost
-// follows the target size, not the frame size.
-RgbImage SampleYuvToRgb(const YuvPlanes& planes, int width, int height);
+// Samples I420 planes down to RGB of the given size with up to tapsPerAxis^2 (at most 4x4) taps
+// per target pixel, so the cost follows the target size, not the frame size.
+RgbImage SampleYuvToRgb(const YuvPlanes& planes, int width, int height, int tapsPerAxis = 4);
 
 // The size whose longer edge is about `targetEdge`, keeping the aspect; never larger than given.
 void FitToEdge(int width, int height, int targetEdge, int& outWidth, int& outHeight);
