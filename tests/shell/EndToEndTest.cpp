@@ -1,0 +1,105 @@
+#include "ProgramRun.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+namespace vek::shell {
+namespace {
+
+using testing::ProgramRun;
+using testing::ShellQuote;
+
+std::vector<nlohmann::json> JsonLines(const std::string& text) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(nlohmann::json::parse(line));
+    }
+    return lines;
+}
+
+TEST(EndToEnd, DumpThenQuitPrintsTheNamedElementsAndThePageAndExitsZero) {
+    ProgramRun run;
+    auto script = run.WriteFile("script.txt", "# start-up state\ndump\nquit\n");
+    auto result = run.Run("VEK --headless --script " + ShellQuote(script.string()));
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    auto lines = JsonLines(result.Out);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_TRUE(lines.back().contains("page"));
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].contains("element")) << lines[i];
+        EXPECT_TRUE(lines[i].contains("type")) << lines[i];
+        EXPECT_TRUE(lines[i].contains("Visibility")) << lines[i];
+    }
+    if (lines.back()["page"].is_null()) {
+        GTEST_SKIP() << "the application is not part of this build; only the runner was checked";
+    }
+    EXPECT_EQ(lines.size(), 25u) << "24 named elements and the page";
+}
+
+TEST(EndToEnd, ScriptFromStandardInput) {
+    ProgramRun run;
+    auto result = run.Run("printf 'wait 100\\ndump\\n' | VEK --headless --script -");
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_TRUE(JsonLines(result.Out).back().contains("page"));
+}
+
+TEST(EndToEnd, BadCommandFailsWithItsLineNumber) {
+    ProgramRun run;
+    auto script = run.WriteFile("bad.txt", "wait 10\n\nfly away\nquit\n");
+    auto result = run.Run("VEK --headless --script " + ShellQuote(script.string()));
+    EXPECT_NE(result.ExitCode, 0);
+    EXPECT_NE(result.Err.find("line 3"), std::string::npos) << result.Err;
+}
+
+TEST(EndToEnd, HeadlessScreenshotIsAPngOfTheWindowSize) {
+    ProgramRun run;
+    auto shot = run.Home() / "start.png";
+    auto exitShot = run.Home() / "exit.png";
+    auto script = run.WriteFile("shot.txt", "wait 200\nscreenshot " + shot.string() + "\n");
+    auto result = run.Run("VEK --headless --script " + ShellQuote(script.string()) +
+                          " --screenshot-on-exit " + ShellQuote(exitShot.string()));
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    for (const auto& path : {shot, exitShot}) {
+        SDL_Surface* picture = IMG_Load(path.c_str());
+        ASSERT_NE(picture, nullptr) << path << ": " << IMG_GetError();
+        EXPECT_EQ(picture->w, 360);
+        EXPECT_EQ(picture->h, 640);
+        SDL_FreeSurface(picture);
+    }
+}
+
+TEST(EndToEnd, DesktopProfileRunsLandscape) {
+    ProgramRun run;
+    auto shot = run.Home() / "desktop.png";
+    auto result = run.Run("printf 'quit\\n' | VEK --headless --script - --device desktop --cameras none "
+                          "--screenshot-on-exit " +
+                          ShellQuote(shot.string()));
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    SDL_Surface* picture = IMG_Load(shot.c_str());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(picture->w, picture->h);
+    SDL_FreeSurface(picture);
+}
+
+TEST(EndToEnd, WithoutADisplayTheWindowedStartSaysHowToRunHeadless) {
+    ProgramRun run;
+    auto result = run.Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER VEK");
+    EXPECT_NE(result.ExitCode, 0);
+    EXPECT_NE(result.Err.find("no display found"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("--headless --script"), std::string::npos) << result.Err;
+}
+
+TEST(EndToEnd, HelpNamesTheKeysAndExitsZero) {
+    ProgramRun run;
+    auto result = run.Run("VEK --help");
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_NE(result.Out.find("Q, Escape"), std::string::npos) << result.Out;
+}
+
+} // namespace
+} // namespace vek::shell

@@ -1,0 +1,125 @@
+#include "TestPage.h"
+
+#include "platform/ui/ApplicationHost.h"
+#include "shell/ElementRenderer.h"
+#include "shell/FontSet.h"
+#include "shell/HeadlessPicture.h"
+#include "shell/SdlHandles.h"
+
+#include <gtest/gtest.h>
+
+namespace vek::shell {
+namespace {
+
+constexpr uint8_t kBright = 235;
+constexpr uint8_t kDark = 16;
+
+// A 64x32 frame whose top-left quadrant is bright and the rest dark.
+hardware::VideoFramePtr QuadrantFrame(uint64_t sequence) {
+    auto frame = hardware::VideoFrame::Allocate(64, 32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            frame->Y()[y * 64 + x] = (x < 32 && y < 16) ? kBright : kDark;
+        }
+    }
+    std::fill(frame->U(), frame->U() + 32 * 16 * 2, uint8_t{128});
+    frame->Sequence = sequence;
+    return frame;
+}
+
+uint8_t Luma(SDL_Surface* surface, int x, int y) {
+    SDL_LockSurface(surface);
+    Uint32 pixel = static_cast<Uint32*>(surface->pixels)[y * (surface->pitch / 4) + x];
+    SDL_UnlockSurface(surface);
+    Uint8 r, g, b;
+    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+    return static_cast<uint8_t>((r + g + b) / 3);
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    RendererTest() : sdl(false), fonts(VEK_FONT_PATH), host(std::make_shared<foundation::ManualClock>()) {
+        host.Window()->SetSize(foundation::Size(128, 128));
+        capture = std::make_shared<ui::CaptureElement>();
+        capture->Source(preview);
+        host.Window()->Content(capture);
+        host.Window()->UpdateLayout();
+    }
+
+    SdlLibrary sdl;
+    FontSet fonts;
+    ui::ApplicationHost host;
+    std::shared_ptr<ui::CaptureElement> capture;
+    std::shared_ptr<testing::FakePreview> preview = std::make_shared<testing::FakePreview>();
+};
+
+struct TurnCase {
+    int rotation;
+    bool mirrored;
+    int brightQuadrant; // 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left
+};
+
+class PreviewTurnTest : public RendererTest, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(PreviewTurnTest, TheBrightCornerGoesWhereTheTurnAndMirrorSay) {
+    preview->Frame = QuadrantFrame(1);
+    preview->Rotation = GetParam().rotation;
+    capture->FlowDirection(GetParam().mirrored ? ui::FlowDirection::RightToLeft
+                                               : ui::FlowDirection::LeftToRight);
+    HeadlessPicture picture(fonts);
+    picture.Render(host.Window()->Content(), 128, 128);
+    bool sideways = GetParam().rotation % 180 != 0;
+    // Centres of the four quadrants of the letterboxed picture.
+    int left = sideways ? 48 : 32, right = sideways ? 80 : 96;
+    int top = sideways ? 32 : 48, bottom = sideways ? 96 : 80;
+    int xs[4] = {left, right, right, left};
+    int ys[4] = {top, top, bottom, bottom};
+    for (int q = 0; q < 4; ++q) {
+        uint8_t luma = Luma(picture.Surface(), xs[q], ys[q]);
+        if (q == GetParam().brightQuadrant) {
+            EXPECT_GT(luma, 200) << "quadrant " << q;
+        } else {
+            EXPECT_LT(luma, 60) << "quadrant " << q;
+        }
+    }
+    // Letterbox bars stay black.
+    EXPECT_LT(Luma(picture.Surface(), sideways ? 8 : 64, sideways ? 64 : 8), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, PreviewTurnTest,
+                         ::testing::Values(TurnCase{0, false, 0}, TurnCase{90, false, 1},
+                                           TurnCase{180, false, 2}, TurnCase{270, false, 3},
+                                           TurnCase{0, true, 1}, TurnCase{90, true, 0},
+                                           TurnCase{180, true, 3}, TurnCase{270, true, 2}));
+
+TEST_F(RendererTest, SignatureStaysWhileNothingChangesAndMovesWithANewFrameOrProperty) {
+    OffscreenTarget target(128, 128);
+    ElementRenderer renderer(target.Renderer(), fonts,
+                             [](const std::string&) { return std::filesystem::path(); });
+    auto root = host.Window()->Content();
+    preview->Frame = QuadrantFrame(1);
+    uint64_t first = renderer.Signature(root, 128, 128);
+    EXPECT_EQ(renderer.Signature(root, 128, 128), first);
+    preview->Frame = QuadrantFrame(2);
+    uint64_t second = renderer.Signature(root, 128, 128);
+    EXPECT_NE(second, first);
+    capture->Opacity(0.5);
+    EXPECT_NE(renderer.Signature(root, 128, 128), second);
+}
+
+TEST_F(RendererTest, ThePreviewIsUploadedOncePerNewFrame) {
+    OffscreenTarget target(128, 128);
+    ElementRenderer renderer(target.Renderer(), fonts,
+                             [](const std::string&) { return std::filesystem::path(); });
+    auto root = host.Window()->Content();
+    preview->Frame = QuadrantFrame(1);
+    renderer.Render(root, 128, 128);
+    renderer.Render(root, 128, 128);
+    EXPECT_EQ(renderer.PreviewUploads(), 1u);
+    preview->Frame = QuadrantFrame(2);
+    renderer.Render(root, 128, 128);
+    EXPECT_EQ(renderer.PreviewUploads(), 2u);
+}
+
+} // namespace
+} // namespace vek::shell
