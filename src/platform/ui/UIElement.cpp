@@ -8,10 +8,6 @@
 
 namespace vek::ui {
 
-namespace detail {
-void RegisterAnimated(const std::shared_ptr<UIElement>& element);
-}
-
 UIElement::UIElement() = default;
 
 UIElement::~UIElement() = default;
