@@ -4,6 +4,8 @@
 #include "platform/media/RotationKey.h"
 #include "platform/storage/StorageFolder.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -282,6 +284,43 @@ TEST_F(RecordingTest, RecordingThroughTheMp4RecorderIsReadableWithItsRotation) {
     ASSERT_NE(at, std::string::npos) << probe;
     int frames = std::stoi(probe.substr(at + 15));
     EXPECT_NEAR(frames, 30, 1);
+}
+
+} // namespace
+} // namespace vek::media::testing
+
+namespace vek::media::testing {
+namespace {
+
+// The windowed application's timing: frames from the camera's thread, the record limit raised on
+// a thread of its own, whose handler stops the recording there (which also ends the frame thread).
+TEST_F(RecordingTest, RealTimeRecordLimitHandlerCanStopTheRecordingOnTheEventThread) {
+    rear->SetPacing(hardware::FramePacing::RealTime);
+    rear->SetRecordLimitUs(100'000);
+    auto capture = Initialized("rear");
+    auto recording = Run(capture->PrepareLowLagRecordToStorageFileAsync(Profile(360), NewFile()));
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool done = false;
+    std::thread::id raisedOn;
+    capture->RecordLimitationExceeded.Add([&](MediaCapture*) {
+        auto stop = recording->StopAsync(); // no dispatcher here: it completes on this thread
+        std::lock_guard lock(mutex);
+        raisedOn = std::this_thread::get_id();
+        done = stop.IsDone() && !stop.Error();
+        stopped.notify_all();
+    });
+    Run(recording->StartAsync());
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(stopped.wait_for(lock, std::chrono::seconds(30), [&] { return done; }));
+        EXPECT_NE(raisedOn, std::this_thread::get_id());
+    }
+    EXPECT_EQ(recording->CurrentState(), LowLagMediaRecording::State::Stopped);
+    EXPECT_FALSE(rear->IsRecording());
+    EXPECT_GE(FramesInSink(), 3u);
+    Run(recording->FinishAsync());
+    capture->Close(); // joins the camera's threads
 }
 
 } // namespace

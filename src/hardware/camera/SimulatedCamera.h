@@ -25,7 +25,14 @@ namespace vek::hardware {
 // application), or only when the host calls EmitFramesUntil (headless runs and tests).
 enum class FramePacing { Manual = 0, RealTime = 1 };
 
-// One operation made on the camera, in order: its name and a short text of its arguments.
+// One operation made on the camera, in order: its name and a short text of its arguments. The
+// names (also those FailNext and Hold take): InitializeAsync, Close, StartPreviewAsync,
+// StopPreviewAsync, SetEncodingPropertiesAsync, SetTorchEnabled, SetTorchPowerPercent,
+// ConfigureZoom, LockAsync, UnlockAsync, SetPresetAsync, ConfigureFocus, FocusAsync,
+// SetRegionsAsync, ClearRegionsAsync, CapturePhotoToStreamAsync, PrepareRecordAsync,
+// StartRecordAsync, StopRecordAsync, FinishRecordAsync; and RaiseFailed,
+// RaiseRecordLimitationExceeded for the test's own raises. Reads of capabilities and control
+// values are not recorded. Close cannot be failed or held.
 struct CameraCall {
     std::string Operation;
     std::string Arguments;
