@@ -23,19 +23,22 @@ using testing::MakeFrame;
 using testing::Probe;
 using testing::ScratchFolder;
 
-// Waits until the encoder is at most `ahead` frames behind, so a test that wants every frame in
-// the file never overflows the queue (the wait is on progress, not on time).
+// Waits (on the recorder's progress, not on time) until `count` frames are written or dropped;
+// counting the dropped ones too makes a lost frame fail the test's counts instead of hanging it.
 void WaitUntilWritten(const Mp4Recorder& recorder, int64_t count) {
-    while (recorder.FramesWritten() < count) {
+    while (recorder.FramesWritten() + recorder.FramesDropped() < count) {
         std::this_thread::yield();
     }
 }
 
+// Pushes `frames` frames with the timestamps of frames first, first + 1, ..., keeping the encoder
+// at most `ahead` frames behind so the queue never overflows.
 void RecordPaced(Mp4Recorder& recorder, int width, int height, int frames, int first = 0) {
     constexpr int ahead = 2;
-    for (int index = first; index < first + frames; ++index) {
-        recorder.PushFrame(MakeFrame(width, height, index));
-        WaitUntilWritten(recorder, index + 1 - ahead);
+    int64_t written = recorder.FramesWritten();
+    for (int count = 0; count < frames; ++count) {
+        recorder.PushFrame(MakeFrame(width, height, first + count));
+        WaitUntilWritten(recorder, written + count + 1 - ahead);
     }
 }
 
@@ -192,6 +195,17 @@ TEST(Mp4RecorderTest, FramesThatCannotBelongToTheTrackAreDroppedNotWritten) {
     EXPECT_EQ(recorder->FramesWritten(), 2);
     EXPECT_EQ(recorder->FramesDropped(), 3);
     EXPECT_NEAR(Probe(path).FramesRead, 2, 0);
+}
+
+TEST(Mp4RecorderTest, CameraClockThatStartsOverDoesNotCutTheRecordingShort) {
+    ScratchFolder folder;
+    std::string path = folder.File("restart.mp4");
+    auto recorder = Mp4Recorder::Open({path, 160, 96, 30, 360});
+    RecordPaced(*recorder, 160, 96, 40, 100); // timestamps from 3.3 s on
+    RecordPaced(*recorder, 160, 96, 20, 0);   // the clock starts again at 0
+    recorder->Finish();
+    EXPECT_EQ(recorder->FramesWritten(), 60);
+    EXPECT_EQ(Probe(path).FramesRead, 60);
 }
 
 TEST(Mp4RecorderTest, FinishIsIdempotentAndTheDestructorFinishesAnOpenRecording) {

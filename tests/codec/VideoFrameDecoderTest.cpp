@@ -20,7 +20,7 @@ std::string Record(const ScratchFolder& folder, const std::string& name, int wid
     auto recorder = Mp4Recorder::Open({path, width, height, 30, rotation});
     for (int index = 0; index < frames; ++index) {
         recorder->PushFrame(MakeFrame(width, height, index));
-        while (recorder->FramesWritten() < index + 1) {
+        while (recorder->FramesWritten() + recorder->FramesDropped() < index + 1) {
             std::this_thread::yield();
         }
     }

@@ -58,7 +58,7 @@ AVBufferRef* WrapFrame(const hardware::VideoFramePtr& frame) {
     AVBufferRef* buffer = av_buffer_create(
         data, frame->Data.size(),
         [](void* opaque, uint8_t*) {
-            std::unique_ptr<hardware::VideoFramePtr>(static_cast<hardware::VideoFramePtr*>(opaque));
+            std::unique_ptr<hardware::VideoFramePtr> owner(static_cast<hardware::VideoFramePtr*>(opaque));
         },
         holder.get(), AV_BUFFER_FLAG_READONLY);
     if (buffer != nullptr) {
@@ -122,15 +122,20 @@ void Mp4Recorder::State::Run() noexcept {
             Dropped.fetch_add(1);
             continue;
         }
-        int64_t relativeUs = frame->TimestampUs - (HaveOrigin ? OriginUs : frame->TimestampUs);
-        int64_t pts = av_rescale_q(relativeUs, MicrosecondBase, Encoder->time_base);
-        if (HaveOrigin && pts <= LastPts) {
-            Dropped.fetch_add(1); // the track's time must advance with every frame
-            continue;
-        }
         if (!HaveOrigin) {
             HaveOrigin = true;
             OriginUs = frame->TimestampUs;
+        }
+        int64_t pts = av_rescale_q(frame->TimestampUs - OriginUs, MicrosecondBase, Encoder->time_base);
+        if (pts <= LastPts && LastPts != AV_NOPTS_VALUE) {
+            if (LastPts - pts < TrackBase.den) {
+                Dropped.fetch_add(1); // a repeated or reordered frame: the track's time must advance
+                continue;
+            }
+            // The camera's clock went back by more than a second (it restarted): carry on one
+            // frame after the last one instead of losing the rest of the recording.
+            pts = LastPts + FrameTicks;
+            OriginUs = frame->TimestampUs - av_rescale_q(pts, Encoder->time_base, MicrosecondBase);
         }
         LastPts = pts;
         try {
