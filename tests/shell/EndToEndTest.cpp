@@ -25,7 +25,7 @@ std::vector<nlohmann::json> JsonLines(const std::string& text) {
 TEST(EndToEnd, DumpThenQuitPrintsTheNamedElementsAndThePageAndExitsZero) {
     ProgramRun run;
     auto script = run.WriteFile("script.txt", "# start-up state\ndump\nquit\n");
-    auto result = run.Run("VEK --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     auto lines = JsonLines(result.Out);
     ASSERT_FALSE(lines.empty());
@@ -43,7 +43,7 @@ TEST(EndToEnd, DumpThenQuitPrintsTheNamedElementsAndThePageAndExitsZero) {
 
 TEST(EndToEnd, ScriptFromStandardInput) {
     ProgramRun run;
-    auto result = run.Run("printf 'wait 100\\ndump\\n' | VEK --headless --script -");
+    auto result = run.Run("printf 'wait 100\\ndump\\n' | @VEK@ --headless --script -");
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_TRUE(JsonLines(result.Out).back().contains("page"));
 }
@@ -51,7 +51,7 @@ TEST(EndToEnd, ScriptFromStandardInput) {
 TEST(EndToEnd, BadCommandFailsWithItsLineNumber) {
     ProgramRun run;
     auto script = run.WriteFile("bad.txt", "wait 10\n\nfly away\nquit\n");
-    auto result = run.Run("VEK --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
     EXPECT_NE(result.ExitCode, 0);
     EXPECT_NE(result.Err.find("line 3"), std::string::npos) << result.Err;
 }
@@ -61,7 +61,7 @@ TEST(EndToEnd, HeadlessScreenshotIsAPngOfTheWindowSize) {
     auto shot = run.Home() / "start.png";
     auto exitShot = run.Home() / "exit.png";
     auto script = run.WriteFile("shot.txt", "wait 200\nscreenshot " + shot.string() + "\n");
-    auto result = run.Run("VEK --headless --script " + ShellQuote(script.string()) +
+    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()) +
                           " --screenshot-on-exit " + ShellQuote(exitShot.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     for (const auto& path : {shot, exitShot}) {
@@ -76,7 +76,7 @@ TEST(EndToEnd, HeadlessScreenshotIsAPngOfTheWindowSize) {
 TEST(EndToEnd, DesktopProfileRunsLandscape) {
     ProgramRun run;
     auto shot = run.Home() / "desktop.png";
-    auto result = run.Run("printf 'quit\\n' | VEK --headless --script - --device desktop --cameras none "
+    auto result = run.Run("printf 'quit\\n' | @VEK@ --headless --script - --device desktop --cameras none "
                           "--screenshot-on-exit " +
                           ShellQuote(shot.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
@@ -88,7 +88,7 @@ TEST(EndToEnd, DesktopProfileRunsLandscape) {
 
 TEST(EndToEnd, WithoutADisplayTheWindowedStartSaysHowToRunHeadless) {
     ProgramRun run;
-    auto result = run.Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER VEK");
+    auto result = run.Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER @VEK@");
     EXPECT_NE(result.ExitCode, 0);
     EXPECT_NE(result.Err.find("no display found"), std::string::npos) << result.Err;
     EXPECT_NE(result.Err.find("--headless --script"), std::string::npos) << result.Err;
@@ -96,7 +96,7 @@ TEST(EndToEnd, WithoutADisplayTheWindowedStartSaysHowToRunHeadless) {
 
 TEST(EndToEnd, HelpNamesTheKeysAndExitsZero) {
     ProgramRun run;
-    auto result = run.Run("VEK --help");
+    auto result = run.Run("@VEK@ --help");
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_NE(result.Out.find("Q, Escape"), std::string::npos) << result.Out;
 }

@@ -50,8 +50,10 @@ std::filesystem::path ProgramRun::WriteFile(const std::string& name, const std::
 ProgramResult ProgramRun::Run(const std::string& command) const {
     std::string line = command;
     const std::string binary = ShellQuote(VEK_CAMERA_BINARY);
-    for (size_t at = line.find("VEK"); at != std::string::npos; at = line.find("VEK", at + binary.size())) {
-        line.replace(at, 3, binary);
+    const std::string placeholder = "@VEK@";
+    for (size_t at = line.find(placeholder); at != std::string::npos;
+         at = line.find(placeholder, at + binary.size())) {
+        line.replace(at, placeholder.size(), binary);
     }
     std::string h = ShellQuote(_home.string());
     std::string full = "env HOME=" + h + " XDG_CONFIG_HOME=" + ShellQuote((_home / "config").string()) +

@@ -22,7 +22,7 @@ public:
     const std::filesystem::path& Home() const { return _home; }
     // Writes `text` to a file in the home and returns its path.
     std::filesystem::path WriteFile(const std::string& name, const std::string& text) const;
-    // Runs `command` (a shell command line; VEK is replaced by the program's path) with HOME and
+    // Runs `command` (a shell command line; @VEK@ stands for the program's path) with HOME and
     // XDG_* set to the temporary home.
     ProgramResult Run(const std::string& command) const;
 

@@ -32,7 +32,7 @@ TEST(Window, AClickInTheWindowReachesThePage) {
     }
     ProgramRun run;
     // Where the button lies, from a headless run of the same window size.
-    auto before = run.Run("printf 'dump\\n' | VEK --headless --script -");
+    auto before = run.Run("printf 'dump\\n' | @VEK@ --headless --script -");
     ASSERT_EQ(before.ExitCode, 0) << before.Err;
     auto button = FindElement(before.Out, "TimerButton");
     auto panel = FindElement(before.Out, "TimerPanel");
@@ -47,7 +47,7 @@ TEST(Window, AClickInTheWindowReachesThePage) {
     // Waits (bounded) for the window to be mapped, clicks the button, then presses Q over the
     // window: the X server hands both to the program in that order.
     std::string driver =
-        "VEK --dump-on-exit & pid=$!; W=; for i in $(seq 1 300); do "
+        "@VEK@ --dump-on-exit & pid=$!; W=; for i in $(seq 1 300); do "
         "W=$(xdotool search --onlyvisible --name '^VEK Camera$' 2>/dev/null | head -n1); "
         "[ -n \"$W\" ] && break; sleep 0.1; done; "
         "if [ -z \"$W\" ]; then kill $pid; echo 'the window never appeared' >&2; exit 90; fi; "
