@@ -16,8 +16,8 @@ BitmapDecoder::BitmapDecoder(Token, std::shared_ptr<const std::vector<uint8_t>> 
 
 foundation::Task<std::shared_ptr<BitmapDecoder>>
 BitmapDecoder::CreateAsync(std::shared_ptr<storage::IRandomAccessStream> stream) {
-    if (!stream) {
-        foundation::Throw(ErrorKind::InvalidArgument, "BitmapDecoder needs a stream");
+    if (!stream || stream->IsClosed() || !stream->CanRead()) {
+        foundation::Throw(ErrorKind::InvalidArgument, "BitmapDecoder needs an open, readable stream");
     }
     if (stream->Size() > MaxEncodedBytes) {
         foundation::Throw(ErrorKind::InvalidArgument,
