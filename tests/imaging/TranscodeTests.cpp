@@ -2,12 +2,12 @@
 // image is copied bit for bit.
 #include "ImagingTestSupport.h"
 
-#include "PosixFileStream.h"
 #include "platform/foundation/PlatformError.h"
 #include "platform/imaging/BitmapDecoder.h"
 #include "platform/imaging/BitmapEncoder.h"
 #include "platform/imaging/JpegEncoder.h"
 #include "platform/imaging/JpegLayout.h"
+#include "platform/storage/StorageFolder.h"
 
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
@@ -83,19 +83,22 @@ int ExiftoolOrientation(const std::filesystem::path& path) {
 
 class TranscodeTest : public ::testing::Test {
 protected:
-    // The whole save road: decoder over the captured stream, encoder into a new file, one tag.
+    // The whole save road: decoder over the captured stream, encoder into a new photo file of a
+    // real folder, one tag.
     std::filesystem::path Save(std::span<const uint8_t> jpeg, uint16_t orientation) {
         auto input = StreamOf(jpeg);
         auto decoder = Finish(BitmapDecoder::CreateAsync(input));
-        const auto path = _dir.Path() / "photo.jpg";
-        auto output = std::make_shared<testing::PosixFileStream>(path.string());
+        auto folder = Finish(storage::StorageFolder::GetFolderFromPathAsync(_dir.Path().string()));
+        auto file = Finish(
+            folder->CreateFileAsync("photo.jpg", storage::CreationCollisionOption::GenerateUniqueName));
+        auto output = Finish(file->OpenAsync(storage::FileAccessMode::ReadWrite));
         auto encoder = Finish(BitmapEncoder::CreateForTranscodingAsync(output, decoder));
         const auto set = OrientationSet(PropertyValue::CreateUInt16(orientation), PropertyType::UInt16);
         Finish(encoder->BitmapProperties().SetPropertiesAsync(*set));
         Finish(encoder->FlushAsync());
         output->Close();
         input->Close();
-        return path;
+        return file->Path();
     }
 
     TempDir _dir;
