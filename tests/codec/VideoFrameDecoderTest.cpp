@@ -115,5 +115,32 @@ TEST(VideoFrameDecoderTest, RecordingCutOffMidwayStillGivesItsFirstFrame) {
     EXPECT_EQ(first->RotationDegrees, 90);
 }
 
+TEST(VideoFrameDecoderTest, DamagedRecordingsGiveAWholeFrameOrNothing) {
+    ScratchFolder folder;
+    std::vector<uint8_t> bytes = testing::ReadBytes(Record(folder, "good.mp4", 160, 96, 10, 90));
+    std::string path = folder.File("damaged.mp4");
+    std::mt19937 random(11);
+    for (int round = 0; round < 60; ++round) {
+        std::vector<uint8_t> damaged = bytes;
+        // Odd rounds hit the header boxes, even rounds anywhere; every fifth is also cut short.
+        size_t span = round % 2 != 0 ? std::min<size_t>(600, damaged.size()) : damaged.size();
+        for (int flip = 0, flips = 1 + static_cast<int>(random() % 16); flip < flips; ++flip) {
+            damaged[random() % span] = static_cast<uint8_t>(random());
+        }
+        if (round % 5 == 0) {
+            damaged.resize(random() % damaged.size());
+        }
+        testing::WriteBytes(path, damaged);
+        std::optional<DecodedVideoFrame> first = DecodeFirstVideoFrame(path);
+        if (first.has_value()) {
+            const hardware::VideoFrame& frame = *first->Frame;
+            EXPECT_GT(frame.Width, 0);
+            EXPECT_EQ(frame.Width % 2, 0);
+            EXPECT_EQ(frame.Data.size(), static_cast<size_t>(frame.Width) * frame.Height * 3 / 2);
+            EXPECT_EQ(first->RotationDegrees % 90, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace vek::media
