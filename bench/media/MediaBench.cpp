@@ -50,13 +50,15 @@ struct Rig {
     }
 };
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // Both measured in the same run, alternating, so the ratio is not skewed by machine load.
 void BM_PhotoCaptureToStreamVsBareEncode(benchmark::State& state) {
     Rig rig;
     auto frame = rig.PhotoFrame();
-    imaging::YuvPlanes planes{frame->Y(),      frame->U(),       frame->V(),       frame->Width,
+    imaging::YuvPlanes planes{frame->Y(),    frame->U(),       frame->V(),       frame->Width,
                               frame->Height, frame->StrideY(), frame->StrideUV()};
     rig.TakePhoto(); // warm the camera's still picture
     double capture = 0, bare = 0;
