@@ -52,15 +52,44 @@ void PreviewTexture::Draw(const foundation::Rect& element, int rotationDegrees, 
     SDL_bool hadClip = SDL_RenderIsClipEnabled(_renderer);
     SDL_RenderGetClipRect(_renderer, &previousClip);
     SDL_RenderSetClipRect(_renderer, &clip);
-    SDL_SetTextureAlphaMod(_texture.get(), static_cast<Uint8>(std::clamp(opacity, 0.0, 1.0) * 255 + 0.5));
+    auto alpha = static_cast<Uint8>(std::clamp(opacity, 0.0, 1.0) * 255 + 0.5);
+    SDL_SetTextureAlphaMod(_texture.get(), alpha);
     SDL_SetTextureBlendMode(_texture.get(), opacity < 1.0 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_FRect destination{placement.Destination.X, placement.Destination.Y, placement.Destination.Width,
-                          placement.Destination.Height};
     if (placement.AngleDegrees == 0 && !placement.FlipHorizontal) {
+        SDL_FRect destination{placement.Destination.X, placement.Destination.Y, placement.Destination.Width,
+                              placement.Destination.Height};
         SDL_RenderCopyF(_renderer, _texture.get(), nullptr, &destination);
     } else {
-        SDL_RenderCopyExF(_renderer, _texture.get(), nullptr, &destination, placement.AngleDegrees, nullptr,
-                          placement.FlipHorizontal ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        // A turned or mirrored picture as textured triangles over the visible rectangle, fanned
+        // from its centre: the software renderer maps those straight, where a turned copy (and a
+        // pair of triangles, which it recognises as one) goes through temporary turned surfaces.
+        const foundation::Rect& v = placement.Visible;
+        int quarter = ((rotationDegrees % 360 + 360) % 360 + 45) / 90 % 4;
+        auto textureAt = [&](float sx, float sy) {
+            if (mirrored) {
+                sx = 1 - sx; // undo the mirror (applied last on screen)
+            }
+            switch (quarter) { // undo the clockwise turn
+            case 1:
+                return SDL_FPoint{sy, 1 - sx};
+            case 2:
+                return SDL_FPoint{1 - sx, 1 - sy};
+            case 3:
+                return SDL_FPoint{1 - sy, sx};
+            default:
+                return SDL_FPoint{sx, sy};
+            }
+        };
+        SDL_Color tint{255, 255, 255, alpha};
+        SDL_Vertex corners[5] = {
+            {SDL_FPoint{v.X, v.Y}, tint, textureAt(0, 0)},
+            {SDL_FPoint{v.X + v.Width, v.Y}, tint, textureAt(1, 0)},
+            {SDL_FPoint{v.X + v.Width, v.Y + v.Height}, tint, textureAt(1, 1)},
+            {SDL_FPoint{v.X, v.Y + v.Height}, tint, textureAt(0, 1)},
+            {SDL_FPoint{v.X + v.Width / 2, v.Y + v.Height / 2}, tint, textureAt(0.5f, 0.5f)},
+        };
+        const int indices[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
+        SDL_RenderGeometry(_renderer, _texture.get(), corners, 5, indices, 12);
     }
     SDL_RenderSetClipRect(_renderer, hadClip ? &previousClip : nullptr);
 }
