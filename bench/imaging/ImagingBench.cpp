@@ -7,6 +7,7 @@
 #include "platform/imaging/BitmapEncoder.h"
 #include "platform/imaging/JpegEncoder.h"
 #include "platform/imaging/Thumbnailer.h"
+#include "platform/storage/StorageFolder.h"
 #include "platform/ui/CoreDispatcher.h"
 
 #include <benchmark/benchmark.h>
@@ -148,19 +149,30 @@ void BM_OrientationTranscode(benchmark::State& state) {
     const std::string path = TempFile("transcoded.jpg"), plain = TempFile("plain.jpg");
     double transcode = 0, write = 0, reencode = 0, inMemory = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        WriteWithFsync(jpeg, plain);
+        // Alternate which side goes first: an fsync can wait for the journal commit of the other.
+        const bool writeFirst = state.iterations() % 2 == 0;
+        auto measureWrite = [&] {
+            auto t0 = Clock::now();
+            WriteWithFsync(jpeg, plain);
+            write += Ms(Clock::now() - t0);
+        };
+        if (writeFirst) {
+            measureWrite();
+        }
         auto t1 = Clock::now();
         TranscodeIntoFile(jpeg, path);
         auto t2 = Clock::now();
-        DecodeAndReencode(jpeg);
+        if (!writeFirst) {
+            measureWrite();
+        }
         auto t3 = Clock::now();
-        Transcode(jpeg, std::make_shared<storage::InMemoryRandomAccessStream>());
+        DecodeAndReencode(jpeg);
         auto t4 = Clock::now();
-        write += Ms(t1 - t0);
+        Transcode(jpeg, std::make_shared<storage::InMemoryRandomAccessStream>());
+        auto t5 = Clock::now();
         transcode += Ms(t2 - t1);
-        reencode += Ms(t3 - t2);
-        inMemory += Ms(t4 - t3);
+        reencode += Ms(t4 - t3);
+        inMemory += Ms(t5 - t4);
         state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
     }
     const double n = static_cast<double>(state.iterations());
@@ -174,6 +186,50 @@ void BM_OrientationTranscode(benchmark::State& state) {
     state.counters["times_faster_than_reencode(>=20)"] = reencode / inMemory;
 }
 BENCHMARK(BM_OrientationTranscode)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// The same comparison on the application's own road: the storage room's file stream (a hidden
+// working file, fsync, rename, fsync of the folder) on both sides.
+void BM_OrientationTranscodeIntoStorageFile(benchmark::State& state) {
+    const auto jpeg = imaging::EncodeCameraJpeg(TwelveMegapixels().Planes());
+    auto folder = Finish(storage::StorageFolder::GetFolderFromPathAsync(
+        std::filesystem::path(TempFile("x")).parent_path().string()));
+    auto openNew = [&](const char* name) {
+        auto file = Finish(folder->CreateFileAsync(name, storage::CreationCollisionOption::ReplaceExisting));
+        return Finish(file->OpenAsync(storage::FileAccessMode::ReadWrite));
+    };
+    double transcode = 0, write = 0;
+    for (auto _ : state) {
+        auto plain = openNew("plain-storage.jpg");
+        auto tagged = openNew("tagged-storage.jpg");
+        // Alternate which side goes first: a flush can wait for the journal commit of the other.
+        const bool writeFirst = state.iterations() % 2 == 0;
+        auto measureWrite = [&] {
+            auto t0 = Clock::now();
+            Finish(plain->WriteAsync(jpeg));
+            Finish(plain->FlushAsync());
+            write += Ms(Clock::now() - t0);
+        };
+        if (writeFirst) {
+            measureWrite();
+        }
+        auto t1 = Clock::now();
+        Transcode(jpeg, tagged);
+        auto t2 = Clock::now();
+        if (!writeFirst) {
+            measureWrite();
+        }
+        plain->Close();
+        transcode += Ms(t2 - t1);
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    }
+    state.counters["transcode_ms"] = transcode / static_cast<double>(state.iterations());
+    state.counters["storage_write_ms"] = write / static_cast<double>(state.iterations());
+    state.counters["x_of_storage_write(<=1.5)"] = transcode / write;
+}
+BENCHMARK(BM_OrientationTranscodeIntoStorageFile)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Thumbnail80Of12Megapixels(benchmark::State& state) {
     const auto jpeg = imaging::EncodeJpeg(TwelveMegapixels().Planes()); // no embedded preview
