@@ -159,6 +159,8 @@ double FfmpegCpuSeconds(const Footage& footage, int width, int height) {
                                           "0",
                                           "-threads",
                                           std::to_string(vek::media::x264::Threads(width, height)),
+                                          "-thread_type",
+                                          "slice",
                                           "-movflags",
                                           "frag_every_frame+empty_moov+default_base_moof",
                                           "-flush_packets",

@@ -264,6 +264,8 @@ std::unique_ptr<Mp4Recorder> Mp4Recorder::Open(const Mp4RecorderSettings& settin
     encoder->gop_size = x264::GopFrames(settings.FramesPerSecond);
     encoder->max_b_frames = 0;
     encoder->thread_count = x264::Threads(settings.Width, settings.Height);
+    // Slices, not frames, per thread: frame threads would hold frames back and lose them on a crash.
+    encoder->thread_type = FF_THREAD_SLICE;
     if (format->oformat->flags & AVFMT_GLOBALHEADER) {
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }

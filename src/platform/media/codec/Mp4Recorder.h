@@ -49,9 +49,8 @@ public:
     Mp4Recorder(const Mp4Recorder&) = delete;
     Mp4Recorder& operator=(const Mp4Recorder&) = delete;
 
-    struct State;
-
 private:
+    struct State;
     explicit Mp4Recorder(std::unique_ptr<State> state);
     std::unique_ptr<State> _state;
 };
