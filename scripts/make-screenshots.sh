@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Regenerates the screenshots under docs/ with the headless runner: the page at start, and the live
+# preview of the simulated camera turned by each preview rotation (0, 90, 180, 270) and mirrored.
+# Usage: scripts/make-screenshots.sh [BUILD_DIR]   (default build/release; builds vek-camera there)
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build/release}"
+docs="$root/docs"
+
+if [ ! -d "$build" ]; then
+  cmake --preset release -S "$root" >/dev/null
+fi
+cmake --build "$build" --target vek-camera -j "$(nproc)" >/dev/null
+binary="$build/bin/vek-camera"
+
+# The application's folders go to a scratch home, so no photos land in the user's own.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
+
+shoot() { # NAME, then script lines on standard input
+  local name="$1"
+  "$binary" --headless --script - --screenshot-on-exit "$scratch/$name.png" >/dev/null
+  # Half size keeps the files small; the picture stays readable.
+  if command -v convert >/dev/null 2>&1; then
+    convert "$scratch/$name.png" -resize 50% -strip "$docs/$name.png"
+  else
+    cp "$scratch/$name.png" "$docs/$name.png"
+  fi
+  echo "docs/$name.png"
+}
+
+# The page as its markup lays it out, before any camera frame is shown.
+shoot page-start <<'S'
+S
+
+# The rear camera on a phone held upright turns its picture by 90 degrees; each display orientation
+# gives the page another preview rotation.
+shoot preview-rotation-90 <<'S'
+wait 300
+S
+shoot preview-rotation-0 <<'S'
+display-orientation Landscape
+wait 300
+S
+shoot preview-rotation-180 <<'S'
+display-orientation LandscapeFlipped
+wait 300
+S
+shoot preview-rotation-270 <<'S'
+display-orientation PortraitFlipped
+wait 300
+S
+
+# The front camera's preview is mirrored.
+shoot preview-mirrored <<'S'
+wait 300
+click SwitchToFrontCameraButton
+wait 300
+S
