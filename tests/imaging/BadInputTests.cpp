@@ -133,5 +133,50 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return WithExif(BuildExifApp1(64, 48, Random(500, true))); }, Verdict::Decodes}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.Name); });
 
+// A frame header of `marker` claiming width x height, with comment segments in front so that the
+// file is large enough for the claim to pass the size plausibility check.
+std::vector<uint8_t> PaddedClaim(uint8_t marker, int width, int height, size_t padding) {
+    auto jpeg = Claiming(width, height);
+    for (size_t i = 2; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 1] = marker;
+            break;
+        }
+    }
+    std::vector<uint8_t> comments;
+    while (padding > 0) {
+        const size_t chunk = std::min<size_t>(padding, 60000);
+        comments.insert(comments.end(), {0xFF, 0xFE, static_cast<uint8_t>((chunk + 2) >> 8),
+                                         static_cast<uint8_t>(chunk + 2)});
+        comments.insert(comments.end(), chunk, uint8_t('x'));
+        padding -= chunk;
+    }
+    jpeg.insert(jpeg.begin() + 2, comments.begin(), comments.end());
+    return jpeg;
+}
+
+TEST(DecodingLimitsTest, ProgressiveFileNeedingTooMuchDecodingMemoryIsRefusedBeforeDecoding) {
+    // 9500 x 9500 in 4:2:0 is within the pixel limit, but a progressive decode of it would hold
+    // about 270 MB of coefficients, even for a thumbnail.
+    const auto progressive = PaddedClaim(0xC2, 9500, 9500, 30000);
+    std::string message;
+    auto stream = std::make_shared<storage::InMemoryRandomAccessStream>();
+    stream->Write(progressive);
+    EXPECT_EQ(testing::FailureKind(BitmapDecoder::CreateAsync(stream), &message),
+              foundation::ErrorKind::InvalidArgument);
+    EXPECT_NE(message.find("memory"), std::string::npos) << message;
+    EXPECT_FALSE(MakeJpegThumbnail(progressive, 80).has_value());
+    EXPECT_FALSE(DecodeJpegToRgba(progressive, 80).has_value());
+}
+
+TEST(DecodingLimitsTest, FullSizeDecodeBeyondTheOutputLimitIsRefusedWhileAScaledOneWorks) {
+    // A baseline 9000 x 9000 claim: 324 MB as RGBA is over the limit, its 1/8 scale is not.
+    const auto baseline = PaddedClaim(0xC0, 9000, 9000, 30000);
+    EXPECT_FALSE(DecodeJpegToRgba(baseline).has_value());
+    const auto scaled = DecodeJpegToRgba(baseline, 100);
+    ASSERT_TRUE(scaled.has_value());
+    EXPECT_EQ(scaled->Width, 1125);
+}
+
 } // namespace
 } // namespace vek::imaging
