@@ -23,10 +23,12 @@ TEST_F(DispatcherFixture, RunAsyncFromAnotherThreadRunsOnTheUiThreadAndCompletes
     std::thread::id ranOn;
     std::atomic<bool> done{false};
     std::thread other([&] {
-        auto t = [&]() -> Task<void> {
-            co_await dispatcher->RunAsync(CoreDispatcherPriority::Normal, [&] { ranOn = std::this_thread::get_id(); });
+        auto body = [&]() -> Task<void> {
+            std::function<void()> step = [&] { ranOn = std::this_thread::get_id(); };
+            co_await dispatcher->RunAsync(CoreDispatcherPriority::Normal, std::move(step));
             done = true;
-        }();
+        };
+        auto t = body();
         while (!t.IsDone()) {
             std::this_thread::yield();
         }

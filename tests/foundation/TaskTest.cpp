@@ -154,10 +154,13 @@ TEST(Task, ContinuationResumesOnTheDispatcherWhereItSuspended) {
 
     std::thread::id ui = std::this_thread::get_id();
     std::thread::id workThread, resumedOn;
-    auto task = [&]() -> Task<void> {
-        co_await RunOnExecutorAsync([&] { workThread = std::this_thread::get_id(); }, pool);
+    // The coroutine lambda is a named object: a temporary would die while its coroutine waits.
+    auto body = [&]() -> Task<void> {
+        auto work = [&] { workThread = std::this_thread::get_id(); };
+        co_await RunOnExecutorAsync(std::move(work), pool);
         resumedOn = std::this_thread::get_id();
-    }();
+    };
+    auto task = body();
     while (!task.IsDone()) {
         dispatcher->RunPending();
         std::this_thread::yield();
@@ -201,20 +204,19 @@ TEST(AsyncLock, WaitersTakeTheLockInArrivalOrder) {
     AsyncLock lock;
     std::vector<int> order;
     Gate first;
-    auto holder = [&]() -> Task<void> {
+    auto holding = [&]() -> Task<void> {
         auto guard = co_await lock.AcquireAsync();
         order.push_back(1);
         co_await first;
         order.push_back(2);
-    }();
-    auto second = [&]() -> Task<void> {
+    };
+    auto waiting = [&](int mark) -> Task<void> {
         auto guard = co_await lock.AcquireAsync();
-        order.push_back(3);
-    }();
-    auto third = [&]() -> Task<void> {
-        auto guard = co_await lock.AcquireAsync();
-        order.push_back(4);
-    }();
+        order.push_back(mark);
+    };
+    auto holder = holding();
+    auto second = waiting(3);
+    auto third = waiting(4);
     EXPECT_EQ(order, (std::vector<int>{1}));
     first.Complete();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));

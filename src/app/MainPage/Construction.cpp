@@ -39,11 +39,22 @@ MainPage::MainPage()
 }
 
 MainPage::~MainPage() {
-    // The page lives as long as the process in the application; in tests it is torn down, and
-    // the application object must not call into a destroyed page.
+    // The page lives as long as the process in the application, but a host that is torn down (as
+    // in tests) destroys it: no event source may call into it afterwards.
     if (auto application = ui::Application::Current()) {
         application->Suspending.Remove(Bind(this, &MainPage::Application_Suspending));
         application->Resuming.Remove(Bind(this, &MainPage::Application_Resuming));
+    }
+    devices::HardwareButtons::CameraPressed.Remove(Bind(this, &MainPage::HardwareButtons_CameraPressed));
+    if (_orientationSensor) {
+        _orientationSensor->OrientationChanged.Remove(Bind(this, &MainPage::OrientationSensor_OrientationChanged));
+    }
+    _displayInformation->OrientationChanged.Remove(Bind(this, &MainPage::DisplayInformation_OrientationChanged));
+    _systemMediaControls->PropertyChanged.Remove(Bind(this, &MainPage::SystemMediaControls_PropertyChanged));
+    if (auto capture = Capture()) {
+        capture->RecordLimitationExceeded.Remove(Bind(this, &MainPage::MediaCapture_RecordLimitationExceeded));
+        capture->Failed.Remove(Bind(this, &MainPage::MediaCapture_Failed));
+        capture->Close();
     }
 }
 

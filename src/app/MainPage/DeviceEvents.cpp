@@ -38,6 +38,13 @@ void MainPage::UnregisterEventHandlers() {
     _systemMediaControls->PropertyChanged.Remove(Bind(this, &MainPage::SystemMediaControls_PropertyChanged));
 }
 
+foundation::Task<void> MainPage::TurnIconsOnUiThreadAsync() {
+    // Named before the await: GCC 12 may destroy temporaries of an awaited expression twice.
+    auto dispatcher = Dispatcher();
+    std::function<void()> turn = [this] { UpdateButtonOrientation(); };
+    co_await dispatcher->RunAsync(ui::CoreDispatcherPriority::Normal, std::move(turn));
+}
+
 foundation::FireAndForget MainPage::OrientationSensor_OrientationChanged(
     devices::SimpleOrientationSensor*, const devices::SimpleOrientationSensorOrientationChangedEventArgs& e) {
     auto orientation = e.Orientation();
@@ -46,8 +53,7 @@ foundation::FireAndForget MainPage::OrientationSensor_OrientationChanged(
         co_return;
     }
     _deviceOrientation = orientation;
-    co_await Dispatcher()->RunAsync(ui::CoreDispatcherPriority::Normal,
-                                    [this] { UpdateButtonOrientation(); });
+    co_await TurnIconsOnUiThreadAsync();
 }
 
 foundation::FireAndForget MainPage::DisplayInformation_OrientationChanged(devices::DisplayInformation* sender,
@@ -56,15 +62,15 @@ foundation::FireAndForget MainPage::DisplayInformation_OrientationChanged(device
     if (_isPreviewing) {
         co_await SetPreviewRotationAsync();
     }
-    co_await Dispatcher()->RunAsync(ui::CoreDispatcherPriority::Normal,
-                                    [this] { UpdateButtonOrientation(); });
+    co_await TurnIconsOnUiThreadAsync();
 }
 
 foundation::FireAndForget MainPage::SystemMediaControls_PropertyChanged(
     devices::SystemMediaTransportControls* sender,
     const devices::SystemMediaTransportControlsPropertyChangedEventArgs& e) {
     auto property = e.Property();
-    co_await Dispatcher()->RunAsync(ui::CoreDispatcherPriority::Normal, [this, sender, property] {
+    auto dispatcher = Dispatcher();
+    std::function<void()> body = [this, sender, property] {
         if (property != devices::SystemMediaTransportControlsProperty::SoundLevel) {
             return;
         }
@@ -72,7 +78,8 @@ foundation::FireAndForget MainPage::SystemMediaControls_PropertyChanged(
             return;
         }
         foundation::Spawn(SoundLevelChangedAsync(sender->SoundLevel()));
-    });
+    };
+    co_await dispatcher->RunAsync(ui::CoreDispatcherPriority::Normal, std::move(body));
 }
 
 foundation::Task<void> MainPage::SoundLevelChangedAsync(devices::SoundLevel level) {

@@ -156,6 +156,7 @@ private:
         devices::SystemMediaTransportControls* sender,
         const devices::SystemMediaTransportControlsPropertyChangedEventArgs& e);
     foundation::Task<void> SoundLevelChangedAsync(devices::SoundLevel level);
+    foundation::Task<void> TurnIconsOnUiThreadAsync();
 
     // Icons.
     void UpdateButtonOrientation();

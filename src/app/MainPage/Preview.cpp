@@ -39,10 +39,13 @@ foundation::Task<void> MainPage::StopPreviewAsync() {
     }
     // Detaching and releasing happen whether or not the camera stopped cleanly, so the display
     // request never outlives the preview.
-    co_await Dispatcher()->RunAsync(ui::CoreDispatcherPriority::Normal, [this] {
+    // Named before the await: GCC 12 may destroy temporaries of an awaited expression twice.
+    auto dispatcher = Dispatcher();
+    std::function<void()> detach = [this] {
         PreviewControl->Source(nullptr);
         _displayRequest->RequestRelease();
-    });
+    };
+    co_await dispatcher->RunAsync(ui::CoreDispatcherPriority::Normal, std::move(detach));
     if (failure) {
         std::rethrow_exception(failure);
     }
@@ -90,14 +93,17 @@ foundation::FireAndForget MainPage::MediaCapture_Failed(media::MediaCapture*,
                                                         const media::MediaCaptureFailedEventArgs&) {
     // The release runs on the UI thread, where it is queued behind any bring-up or release that
     // is under way instead of overlapping it.
-    co_await foundation::ResumeOn{Dispatcher().get()};
+    auto dispatcher = Dispatcher();
+    co_await foundation::ResumeOn{dispatcher.get()};
     co_await CleanupCameraAsync();
     UpdateCaptureControls();
 }
 
 foundation::FireAndForget MainPage::MediaCapture_RecordLimitationExceeded(media::MediaCapture*) {
     co_await StopRecordingAsync();
-    co_await Dispatcher()->RunAsync(ui::CoreDispatcherPriority::Normal, [this] { UpdateCaptureControls(); });
+    auto dispatcher = Dispatcher();
+    std::function<void()> refresh = [this] { UpdateCaptureControls(); };
+    co_await dispatcher->RunAsync(ui::CoreDispatcherPriority::Normal, std::move(refresh));
 }
 
 void MainPage::UpdateCaptureControls() {

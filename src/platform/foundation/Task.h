@@ -6,6 +6,9 @@
 // GCC 12 may copy an awaited lvalue (for example a member reached through a lambda capture) into
 // the coroutine frame. Awaitables of this project are therefore always prvalues: an object that is
 // awaited hands out a fresh awaiter from operator co_await.
+// GCC 12 also destroys a lambda twice when it is a temporary inside a co_await expression
+// (`co_await RunOnExecutorAsync([p] {...})`, or a lambda converted to std::function there): name
+// the lambda first and move it in.
 #pragma once
 
 #include "platform/foundation/PlatformError.h"
