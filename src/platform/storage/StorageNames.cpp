@@ -52,15 +52,26 @@ bool IsTemporaryName(std::string_view name) {
     return true;
 }
 
+namespace {
+// Built by appending: GCC 12 reports a false -Wrestrict overlap for `"..." + std::string` in
+// optimised builds.
+std::string Message(std::string_view before, std::string_view name, std::string_view after) {
+    std::string text(before);
+    text.append(name);
+    text.append(after);
+    return text;
+}
+} // namespace
+
 void ValidateName(std::string_view name) {
     if (name.empty()) {
         Throw(ErrorKind::InvalidArgument, "a file or folder name must not be empty");
     }
     if (name == "." || name == "..") {
-        Throw(ErrorKind::InvalidArgument, "\"" + std::string(name) + "\" is not a name inside the folder");
+        Throw(ErrorKind::InvalidArgument, Message("\"", name, "\" is not a name inside the folder"));
     }
     if (name.find('/') != std::string_view::npos) {
-        Throw(ErrorKind::InvalidArgument, "a name must not hold \"/\": \"" + std::string(name) + "\"");
+        Throw(ErrorKind::InvalidArgument, Message("a name must not hold \"/\": \"", name, "\""));
     }
     if (name.find('\0') != std::string_view::npos) {
         Throw(ErrorKind::InvalidArgument, "a name must not hold a NUL character");
@@ -70,7 +81,7 @@ void ValidateName(std::string_view name) {
     }
     if (IsTemporaryName(name)) {
         Throw(ErrorKind::InvalidArgument,
-              "the name is reserved for unfinished writes: \"" + std::string(name) + "\"");
+              Message("the name is reserved for unfinished writes: \"", name, "\""));
     }
 }
 
