@@ -59,8 +59,9 @@ AppWindow::AppWindow(ShellSession& session, FontSet& fonts) : _session(session) 
         width = static_cast<int>(width * scale);
         height = static_cast<int>(height * scale);
     }
-    _window.reset(SDL_CreateWindow("VEK Camera", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, SDL_WINDOW_RESIZABLE));
+    // The title says "starting" until the page's first picture is on the screen.
+    _window.reset(SDL_CreateWindow("VEK Camera (starting)", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, SDL_WINDOW_RESIZABLE));
     if (!_window) {
         foundation::Throw(foundation::ErrorKind::General, "cannot open the window: " + SdlError());
     }
@@ -128,6 +129,10 @@ void AppWindow::DrawIfChanged() {
     _painter->Render(root, width, height);
     SDL_RenderPresent(_renderer.get());
     _lastSignature = signature;
+    if (!_drawn && !_shown) {
+        _shown = true;
+        SDL_SetWindowTitle(_window.get(), "VEK Camera");
+    }
     _drawn = true;
 }
 
@@ -335,6 +340,7 @@ int RunWindowed(const ShellOptions& options, const ApplicationStart& start) {
     if (options.ScreenshotOnExit) {
         window.SaveScreenshot(*options.ScreenshotOnExit);
     }
+    session.SuspendForExit(std::chrono::seconds(5));
     return 0;
 }
 

@@ -37,6 +37,7 @@ private:
     std::unique_ptr<ElementRenderer> _painter;
     uint64_t _lastSignature = 0;
     bool _drawn = false;
+    bool _shown = false;
     bool _quit = false;
     bool _suspendedByMinimise = false;
     std::shared_ptr<ui::UIElement> _pressed;

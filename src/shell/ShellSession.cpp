@@ -20,6 +20,7 @@
 #endif
 
 #include <algorithm>
+#include <thread>
 
 namespace vek::shell {
 
@@ -320,6 +321,20 @@ std::optional<std::string> ShellSession::Resume() {
 
 bool ShellSession::Suspended() const {
     return _suspended || _suspending;
+}
+
+void ShellSession::SuspendForExit(std::chrono::milliseconds limit) {
+    if (!Suspended()) {
+        Suspend();
+    }
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (_suspending && std::chrono::steady_clock::now() < deadline) {
+        if (_host->Dispatcher()->RunPending() == 0) {
+            // The release goes on on other threads (camera, pool); look again shortly.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    _resumeWhenSuspended = false;
 }
 
 void ShellSession::SetDisplayRequestHook(std::function<void(bool)> hook) {

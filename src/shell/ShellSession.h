@@ -9,6 +9,7 @@
 #include "platform/ui/UIElement.h"
 #include "shell/ShellOptions.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +63,9 @@ public:
     std::optional<std::string> Suspend();
     std::optional<std::string> Resume();
     bool Suspended() const;
+    // The window closes: the application is suspended (its camera released) as when it leaves
+    // the screen, waiting at most `limit` for the suspension's deferrals.
+    void SuspendForExit(std::chrono::milliseconds limit);
 
     // The hook for DisplayRequest: the window keeps the screensaver off while it is active.
     void SetDisplayRequestHook(std::function<void(bool active)> hook);

@@ -12,12 +12,14 @@ namespace {
 using testing::HaveProgram;
 using testing::ProgramRun;
 
+// The dump line of the element `name`; the page's line for an empty name.
 std::optional<nlohmann::json> FindElement(const std::string& dump, const std::string& name) {
     std::istringstream in(dump);
     std::string line;
     while (std::getline(in, line)) {
         auto j = nlohmann::json::parse(line);
-        if (j.contains("element") && j["element"] == name) {
+        if (name.empty() ? j.contains("page") && j["page"].is_object()
+                         : j.contains("element") && j["element"] == name) {
             return j;
         }
     }
@@ -34,10 +36,12 @@ TEST(Window, AClickInTheWindowReachesThePage) {
     // Where the button lies, from a headless run of the same window size.
     auto before = run.Run("printf 'dump\\n' | @VEK@ --headless --script -");
     ASSERT_EQ(before.ExitCode, 0) << before.Err;
-    auto button = FindElement(before.Out, "TimerButton");
-    auto panel = FindElement(before.Out, "TimerPanel");
-    if (!button || !panel || (*button)["Visibility"] != "Visible") {
-        GTEST_SKIP() << "the page shows no TimerButton in this build";
+    // The photo/video switch keeps its place while the camera comes up (the buttons of the top
+    // row move as the torch button appears).
+    auto button = FindElement(before.Out, "SwitchCameraVideoButton");
+    auto page = FindElement(before.Out, "");
+    if (!button || (*button)["Visibility"] != "Visible" || !page) {
+        GTEST_SKIP() << "the page shows no SwitchCameraVideoButton in this build";
     }
     double x =
         (*button)["LayoutRect"]["X"].get<double>() + (*button)["LayoutRect"]["Width"].get<double>() / 2;
@@ -46,8 +50,10 @@ TEST(Window, AClickInTheWindowReachesThePage) {
 
     // Waits (bounded) for the window to be mapped, clicks the button, then presses Q over the
     // window: the X server hands both to the program in that order.
+    // The leak check is off for the windowed program alone: the X, GL and D-Bus libraries that SDL
+    // loads for a window keep allocations to the end of the process.
     std::string driver =
-        "@VEK@ --dump-on-exit & pid=$!; W=; for i in $(seq 1 300); do "
+        "ASAN_OPTIONS=detect_leaks=0 @VEK@ --dump-on-exit & pid=$!; W=; for i in $(seq 1 300); do "
         "W=$(xdotool search --onlyvisible --name '^VEK Camera$' 2>/dev/null | head -n1); "
         "[ -n \"$W\" ] && break; sleep 0.1; done; "
         "if [ -z \"$W\" ]; then kill $pid; echo 'the window never appeared' >&2; exit 90; fi; "
@@ -56,10 +62,10 @@ TEST(Window, AClickInTheWindowReachesThePage) {
         " click 1 key q; wait $pid";
     auto result = run.Run("xvfb-run -a -s '-screen 0 1024x768x24' sh -c " + testing::ShellQuote(driver));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
-    auto after = FindElement(result.Out, "TimerPanel");
+    auto after = FindElement(result.Out, "");
     ASSERT_TRUE(after) << result.Out;
-    EXPECT_NE((*after)["Visibility"], (*panel)["Visibility"])
-        << "the click on TimerButton should toggle TimerPanel";
+    EXPECT_EQ((*page)["page"]["_cameraMode"], true);
+    EXPECT_EQ((*after)["page"]["_cameraMode"], false) << "the click should switch the page to video mode";
 }
 
 } // namespace
