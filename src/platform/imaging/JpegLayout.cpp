@@ -43,7 +43,11 @@ std::optional<JpegLayout> ParseJpegLayout(std::span<const uint8_t> jpeg, std::st
     bool haveFrame = false;
     size_t pos = 2;
     while (true) {
-        if (pos >= n || d[pos] != 0xFF) {
+        // Stray bytes between segments are skipped, as the decoder itself does.
+        while (pos < n && d[pos] != 0xFF) {
+            ++pos;
+        }
+        if (pos >= n) {
             Fail(whyNot, "the JPEG marker structure is broken or ends before the image data");
             return std::nullopt;
         }
