@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -27,6 +28,23 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
+
+// Disk timings have outliers (journal commits, other processes): their counters are medians.
+class Samples {
+public:
+    void Add(double ms) { _values.push_back(ms); }
+    double Median() {
+        if (_values.empty()) {
+            return 0;
+        }
+        const auto middle = _values.begin() + static_cast<std::ptrdiff_t>(_values.size() / 2);
+        std::nth_element(_values.begin(), middle, _values.end());
+        return *middle;
+    }
+
+private:
+    std::vector<double> _values;
+};
 
 // A 12-megapixel I420 frame with smooth shapes and sensor-like noise (about 2 MB as a JPEG at 90).
 struct Frame {
@@ -147,14 +165,14 @@ void DecodeEighth(const std::vector<uint8_t>& jpeg) {
 void BM_OrientationTranscode(benchmark::State& state) {
     const auto jpeg = imaging::EncodeCameraJpeg(TwelveMegapixels().Planes());
     const std::string path = TempFile("transcoded.jpg"), plain = TempFile("plain.jpg");
-    double transcode = 0, write = 0, reencode = 0, inMemory = 0;
+    Samples transcode, write, reencode, inMemory;
     for (auto _ : state) {
         // Alternate which side goes first: an fsync can wait for the journal commit of the other.
         const bool writeFirst = state.iterations() % 2 == 0;
         auto measureWrite = [&] {
             auto t0 = Clock::now();
             WriteWithFsync(jpeg, plain);
-            write += Ms(Clock::now() - t0);
+            write.Add(Ms(Clock::now() - t0));
         };
         if (writeFirst) {
             measureWrite();
@@ -170,22 +188,21 @@ void BM_OrientationTranscode(benchmark::State& state) {
         auto t4 = Clock::now();
         Transcode(jpeg, std::make_shared<storage::InMemoryRandomAccessStream>());
         auto t5 = Clock::now();
-        transcode += Ms(t2 - t1);
-        reencode += Ms(t4 - t3);
-        inMemory += Ms(t5 - t4);
+        transcode.Add(Ms(t2 - t1));
+        reencode.Add(Ms(t4 - t3));
+        inMemory.Add(Ms(t5 - t4));
         state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
     }
-    const double n = static_cast<double>(state.iterations());
     state.counters["jpeg_MB"] = static_cast<double>(jpeg.size()) / 1e6;
-    state.counters["transcode_ms"] = transcode / n;
-    state.counters["fsync_write_ms"] = write / n;
-    state.counters["reencode_ms"] = reencode / n;
-    state.counters["transcode_in_memory_ms"] = inMemory / n;
-    state.counters["x_of_fsync_write(<=1.5)"] = transcode / write;
+    state.counters["transcode_ms"] = transcode.Median();
+    state.counters["fsync_write_ms"] = write.Median();
+    state.counters["reencode_ms"] = reencode.Median();
+    state.counters["transcode_in_memory_ms"] = inMemory.Median();
+    state.counters["x_of_fsync_write(<=1.5)"] = transcode.Median() / write.Median();
     // Both sides without the disk, which costs them the same.
-    state.counters["times_faster_than_reencode(>=20)"] = reencode / inMemory;
+    state.counters["times_faster_than_reencode(>=20)"] = reencode.Median() / inMemory.Median();
 }
-BENCHMARK(BM_OrientationTranscode)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrientationTranscode)->UseManualTime()->Iterations(41)->Unit(benchmark::kMillisecond);
 
 // The same comparison on the application's own road: the storage room's file stream (a hidden
 // working file, fsync, rename, fsync of the folder) on both sides.
@@ -197,7 +214,7 @@ void BM_OrientationTranscodeIntoStorageFile(benchmark::State& state) {
         auto file = Finish(folder->CreateFileAsync(name, storage::CreationCollisionOption::ReplaceExisting));
         return Finish(file->OpenAsync(storage::FileAccessMode::ReadWrite));
     };
-    double transcode = 0, write = 0;
+    Samples transcode, write;
     for (auto _ : state) {
         auto plain = openNew("plain-storage.jpg");
         auto tagged = openNew("tagged-storage.jpg");
@@ -207,7 +224,7 @@ void BM_OrientationTranscodeIntoStorageFile(benchmark::State& state) {
             auto t0 = Clock::now();
             Finish(plain->WriteAsync(jpeg));
             Finish(plain->FlushAsync());
-            write += Ms(Clock::now() - t0);
+            write.Add(Ms(Clock::now() - t0));
         };
         if (writeFirst) {
             measureWrite();
@@ -219,16 +236,16 @@ void BM_OrientationTranscodeIntoStorageFile(benchmark::State& state) {
             measureWrite();
         }
         plain->Close();
-        transcode += Ms(t2 - t1);
+        transcode.Add(Ms(t2 - t1));
         state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
     }
-    state.counters["transcode_ms"] = transcode / static_cast<double>(state.iterations());
-    state.counters["storage_write_ms"] = write / static_cast<double>(state.iterations());
-    state.counters["x_of_storage_write(<=1.5)"] = transcode / write;
+    state.counters["transcode_ms"] = transcode.Median();
+    state.counters["storage_write_ms"] = write.Median();
+    state.counters["x_of_storage_write(<=1.5)"] = transcode.Median() / write.Median();
 }
 BENCHMARK(BM_OrientationTranscodeIntoStorageFile)
     ->UseManualTime()
-    ->Iterations(15)
+    ->Iterations(41)
     ->Unit(benchmark::kMillisecond);
 
 void BM_Thumbnail80Of12Megapixels(benchmark::State& state) {
