@@ -38,7 +38,7 @@ FUZZ_SECONDS ?= 30
 test-fuzz: deps
 	@if [ -x tests/fuzz/run.sh ]; then tests/fuzz/run.sh $(FUZZ_SECONDS); else echo "no fuzz target"; fi
 
-test: test-debug test-asan test-tsan test-fuzz
+test: test-fuzz test-debug test-asan test-tsan
 
 bench: deps
 	cmake --preset release >/dev/null
