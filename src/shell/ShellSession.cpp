@@ -58,11 +58,22 @@ ShellSession::ShellSession(const ShellOptions& options, SessionTime time) : _opt
 }
 
 ShellSession::~ShellSession() {
-    // Work still queued may refer to the application: let it finish before the host goes.
-    try {
-        Settle();
-    } catch (...) {
-    }
+    // Work still queued may refer to the application: let it finish before the host goes. The
+    // pool's workers finish theirs first (their completions post to the dispatcher, which must
+    // still be there), then what they posted runs.
+    auto settle = [this] {
+        try {
+            Settle();
+        } catch (...) {
+            foundation::ReportUnhandledError(std::current_exception());
+        }
+    };
+    settle();
+    {
+        auto pool = foundation::Executor::Default();
+        foundation::Executor::SetDefault(std::make_shared<foundation::InlineExecutor>());
+    } // joins the pool's workers when nothing else holds it
+    settle();
     _host.reset();
 #if VEK_HARDWARE_CAMERA_LINKED
     hardware::CameraRegistry::Instance().Reset();
@@ -70,8 +81,6 @@ ShellSession::~ShellSession() {
 #if VEK_HARDWARE_SENSORS_LINKED
     Devices().SetDisplayRequestHook(nullptr);
 #endif
-    // The pool joins its workers here, after everything that could post to it is gone.
-    foundation::Executor::SetDefault(std::make_shared<foundation::InlineExecutor>());
 }
 
 void ShellSession::ConfigureDevices() {
