@@ -21,6 +21,14 @@ const char* KeyHelp() {
            "Minimising the window suspends the application; restoring it resumes it.\n";
 }
 
+const char* ScriptHelp() {
+    return "Script commands (--headless --script FILE, one per line, # comments):\n"
+           "  click NAME | click tag:TEXT   tap X Y   slide NAME VALUE   key camera\n"
+           "  device-orientation 0-5   display-orientation "
+           "Landscape|Portrait|LandscapeFlipped|PortraitFlipped\n"
+           "  sound muted|low|full   suspend   resume   wait MS   dump   screenshot PATH   quit\n";
+}
+
 namespace {
 
 std::vector<std::string> SplitCameras(const std::string& list) {
@@ -37,7 +45,7 @@ std::vector<std::string> SplitCameras(const std::string& list) {
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CLI::App app{"VEK Camera: a camera application with simulated devices."};
-    app.footer(KeyHelp());
+    app.footer(std::string(KeyHelp()) + "\n" + ScriptHelp());
     app.set_help_flag("-h,--help", "Print this help and exit");
 
     ShellOptions options;

@@ -32,5 +32,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The keys of the window, one line each, for --help and the README.
 const char* KeyHelp();
+// The commands of a headless script, in short.
+const char* ScriptHelp();
 
 } // namespace vek::shell
