@@ -9,6 +9,8 @@ namespace vek::shell {
 
 namespace {
 
+constexpr long long kLongestWaitMs = 3'600'000;
+
 std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> words;
     std::istringstream in(text);
@@ -140,8 +142,10 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, std::strin
     }
     if (verb == "wait") {
         long long ms = -1;
-        if (!arity(1, "wait MS") || !ParseInteger(words[1], ms) || ms < 0) {
-            error = "usage: wait MS (a whole number of milliseconds, 0 or more)";
+        // An hour at most: virtual time moves one frame at a time, and a larger span would only
+        // keep the run busy (or overflow the clock).
+        if (!arity(1, "wait MS") || !ParseInteger(words[1], ms) || ms < 0 || ms > kLongestWaitMs) {
+            error = "usage: wait MS (a whole number of milliseconds, 0 to 3600000)";
             return std::nullopt;
         }
         return command::Wait{ms};

@@ -28,21 +28,21 @@ TEST_P(ScriptLineTest, ParsesOrRefusesTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ScriptLineTest,
-    ::testing::Values(LineCase{"click TakeButton", true, 0}, LineCase{"click tag:3", true, 0},
-                      LineCase{"click", false, 0}, LineCase{"tap 10 20.5", true, 1},
-                      LineCase{"tap 10", false, 0}, LineCase{"tap x y", false, 0},
-                      LineCase{"slide ZoomSlider 2.5", true, 2}, LineCase{"slide ZoomSlider much", false, 0},
-                      LineCase{"key camera", true, 3}, LineCase{"key shutter", false, 0},
-                      LineCase{"device-orientation 3", true, 4}, LineCase{"device-orientation 6", false, 0},
-                      LineCase{"device-orientation -1", false, 0},
-                      LineCase{"display-orientation LandscapeFlipped", true, 5},
-                      LineCase{"display-orientation Sideways", false, 0}, LineCase{"sound muted", true, 6},
-                      LineCase{"sound loud", false, 0}, LineCase{"suspend", true, 7},
-                      LineCase{"resume", true, 8}, LineCase{"wait 1500", true, 9},
-                      LineCase{"wait -5", false, 0}, LineCase{"wait 1.5", false, 0},
-                      LineCase{"dump", true, 10}, LineCase{"dump now", false, 0},
-                      LineCase{"screenshot /tmp/a b.png", true, 11}, LineCase{"screenshot", false, 0},
-                      LineCase{"quit", true, 12}, LineCase{"launch", false, 0}));
+    ::testing::Values(
+        LineCase{"click TakeButton", true, 0}, LineCase{"click tag:3", true, 0}, LineCase{"click", false, 0},
+        LineCase{"tap 10 20.5", true, 1}, LineCase{"tap 10", false, 0}, LineCase{"tap x y", false, 0},
+        LineCase{"slide ZoomSlider 2.5", true, 2}, LineCase{"slide ZoomSlider much", false, 0},
+        LineCase{"key camera", true, 3}, LineCase{"key shutter", false, 0},
+        LineCase{"device-orientation 3", true, 4}, LineCase{"device-orientation 6", false, 0},
+        LineCase{"device-orientation -1", false, 0},
+        LineCase{"display-orientation LandscapeFlipped", true, 5},
+        LineCase{"display-orientation Sideways", false, 0}, LineCase{"sound muted", true, 6},
+        LineCase{"sound loud", false, 0}, LineCase{"suspend", true, 7}, LineCase{"resume", true, 8},
+        LineCase{"wait 1500", true, 9}, LineCase{"wait -5", false, 0}, LineCase{"wait 1.5", false, 0},
+        LineCase{"wait 3600000", true, 9}, LineCase{"wait 3600001", false, 0},
+        LineCase{"wait 99999999999999999999", false, 0}, LineCase{"dump", true, 10},
+        LineCase{"dump now", false, 0}, LineCase{"screenshot /tmp/a b.png", true, 11},
+        LineCase{"screenshot", false, 0}, LineCase{"quit", true, 12}, LineCase{"launch", false, 0}));
 
 TEST(ScriptLine, BlankLinesAndCommentsAreSkippedWithoutError) {
     for (const char* text : {"", "   ", "# a comment", "  # indented comment"}) {
