@@ -6,8 +6,11 @@
 #include "hardware/camera/CameraRegistry.h"
 #include "hardware/camera/SimulatedCamera.h"
 #include "hardware/sensors/SimulatedDevices.h"
+#include "platform/foundation/DateTime.h"
 #include "platform/foundation/Executor.h"
+#include "platform/foundation/UnhandledError.h"
 #include "platform/ui/ApplicationHost.h"
+#include "platform/ui/Elements.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/VisualTreeHelper.h"
@@ -15,9 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace VEK {
 
@@ -56,6 +63,8 @@ public:
     auto& ContentLoaded() { return p._contentLoaded; }
     auto& PreviewControl() { return p.PreviewControl; }
     auto& FocusCanvas() { return p.FocusCanvas; }
+    auto& DisplayInformation() { return p._displayInformation; }
+    auto& SystemMediaControls() { return p._systemMediaControls; }
 
     void InitializeComponent() { p.InitializeComponent(); }
     void Connect(int32_t id, std::shared_ptr<vek::ui::DependencyObject> target) {
@@ -165,6 +174,115 @@ protected:
     std::unique_ptr<vek::ui::ApplicationHost> host;
     std::shared_ptr<vek::hardware::SimulatedCamera> rear;
     std::shared_ptr<vek::hardware::SimulatedCamera> front;
+};
+
+// The page driven as its user and its devices would: elements by name, clicks, taps, a settable
+// local time, and the errors that escaped fire-and-forget handlers.
+class PageFixture : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        previousTime = vek::foundation::SetLocalTimeSource([this] { return now; });
+        previousHandler = vek::foundation::SetUnhandledErrorHandler([this](std::exception_ptr error) {
+            std::lock_guard lock(errorsMutex);
+            errors.push_back(vek::foundation::DescribeError(error));
+        });
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        vek::foundation::SetLocalTimeSource(previousTime);
+        vek::foundation::SetUnhandledErrorHandler(previousHandler);
+    }
+
+    template <class T = vek::ui::Button> std::shared_ptr<T> Element(const std::string& name) {
+        auto element = std::dynamic_pointer_cast<T>(FindByName(*Page(), name));
+        EXPECT_TRUE(element) << name;
+        return element;
+    }
+    // A user's click: false when the button is hidden or disabled.
+    bool Click(const std::string& name) {
+        bool acted = Element(name)->PerformClick();
+        Pump();
+        return acted;
+    }
+    // The radio button of the self-timer panel with this tag.
+    std::shared_ptr<vek::ui::RadioButton> Radio(const std::string& tag) {
+        std::function<std::shared_ptr<vek::ui::RadioButton>(const vek::ui::UIElement&)> find =
+            [&](const vek::ui::UIElement& root) -> std::shared_ptr<vek::ui::RadioButton> {
+            for (size_t i = 0; i < vek::ui::VisualTreeHelper::GetChildrenCount(root); ++i) {
+                auto child = vek::ui::VisualTreeHelper::GetChild(root, i);
+                if (auto radio = std::dynamic_pointer_cast<vek::ui::RadioButton>(child);
+                    radio && radio->Tag() == tag) {
+                    return radio;
+                }
+                if (auto found = find(*child)) {
+                    return found;
+                }
+            }
+            return nullptr;
+        };
+        return find(*Page());
+    }
+    // Opens the self-timer panel and chooses the delay with this tag.
+    void ChooseTimer(const std::string& tag) {
+        if (Element<vek::ui::StackPanel>("TimerPanel")->Visibility() != vek::ui::Visibility::Visible) {
+            ASSERT_TRUE(Click("TimerButton"));
+        }
+        auto radio = Radio(tag);
+        ASSERT_TRUE(radio) << tag;
+        ASSERT_TRUE(radio->PerformClick()) << tag;
+        Pump();
+    }
+    // The package path an image shows ("/Assets/Buttons/x.png"); empty for a picture from a stream.
+    static std::string Icon(const std::shared_ptr<vek::ui::Image>& image) {
+        auto bitmap = std::dynamic_pointer_cast<vek::ui::BitmapImage>(image->Source());
+        if (!bitmap || !bitmap->UriSource()) {
+            return {};
+        }
+        return bitmap->UriSource()->Path();
+    }
+    std::string Icon(const std::string& imageName) { return Icon(Element<vek::ui::Image>(imageName)); }
+    // How often the camera was asked for this operation.
+    static int CountOf(const vek::hardware::SimulatedCamera& camera, const std::string& operation) {
+        int count = 0;
+        for (const auto& name : camera.CallNames()) {
+            count += name == operation;
+        }
+        return count;
+    }
+    // The arguments of the camera's calls of this operation, in order.
+    static std::vector<std::string> ArgumentsOf(const vek::hardware::SimulatedCamera& camera,
+                                                const std::string& operation) {
+        std::vector<std::string> arguments;
+        for (const auto& call : camera.Calls()) {
+            if (call.Operation == operation) {
+                arguments.push_back(call.Arguments);
+            }
+        }
+        return arguments;
+    }
+    std::vector<std::string> Errors() {
+        std::lock_guard lock(errorsMutex);
+        return errors;
+    }
+    std::filesystem::path Photos() const { return home.Path() / "Pictures" / "VEK"; }
+    std::filesystem::path Videos() const { return home.Path() / "Videos" / "VEK"; }
+    static std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    vek::hardware::SimulatedDevices& Devices() { return vek::hardware::SimulatedDevices::Instance(); }
+
+    vek::foundation::LocalDateTime now{2017, 3, 4, 13, 5, 9};
+    vek::foundation::LocalTimeSource previousTime;
+    vek::foundation::UnhandledErrorHandler previousHandler;
+    std::mutex errorsMutex;
+    std::vector<std::string> errors;
 };
 
 } // namespace VEK

@@ -38,6 +38,8 @@ foundation::Task<void> MainPage::StartOrderAsync() {
 }
 
 foundation::Task<void> MainPage::StopOrderAsync() {
+    // The frame drops the page as it navigates away; the page must outlive its own release.
+    auto self = shared_from_this();
     co_await CleanupCameraAsync();
     co_await CleanupUiAsync();
 }
