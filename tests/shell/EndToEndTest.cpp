@@ -73,6 +73,47 @@ TEST(EndToEnd, HeadlessScreenshotIsAPngOfTheWindowSize) {
     }
 }
 
+// Every image element of the page shows its icon: its rectangle in the screenshot is not flat.
+TEST(EndToEnd, ScreenshotShowsTheIconsWhereTheLayoutPutsThem) {
+    ProgramRun run;
+    auto shot = run.Home() / "icons.png";
+    auto script = run.WriteFile("icons.txt", "dump\nscreenshot " + shot.string() + "\n");
+    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    int checked = 0;
+    for (const auto& line : JsonLines(result.Out)) {
+        if (!line.contains("type") || line["type"] != "Image" || line["Visibility"] != "Visible" ||
+            line["Source"].is_null() || line["ActualWidth"].get<double>() < 8) {
+            continue;
+        }
+        const auto& r = line["LayoutRect"];
+        int x0 = static_cast<int>(r["X"].get<double>()), y0 = static_cast<int>(r["Y"].get<double>());
+        int x1 = x0 + static_cast<int>(r["Width"].get<double>()),
+            y1 = y0 + static_cast<int>(r["Height"].get<double>());
+        int darkest = 255, brightest = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, picture->h); ++y) {
+            for (int x = std::max(x0, 0); x < std::min(x1, picture->w); ++x) {
+                Uint32 pixel = static_cast<Uint32*>(picture->pixels)[y * picture->pitch / 4 + x];
+                Uint8 red, green, blue;
+                SDL_GetRGB(pixel, picture->format, &red, &green, &blue);
+                int luma = (red + green + blue) / 3;
+                darkest = std::min(darkest, luma);
+                brightest = std::max(brightest, luma);
+            }
+        }
+        EXPECT_GT(brightest - darkest, 80) << line["element"] << " shows nothing";
+        ++checked;
+    }
+    SDL_FreeSurface(picture);
+    if (checked == 0) {
+        GTEST_SKIP() << "the page shows no images in this build";
+    }
+}
+
 TEST(EndToEnd, DesktopProfileRunsLandscape) {
     ProgramRun run;
     auto shot = run.Home() / "desktop.png";
