@@ -16,7 +16,9 @@ build: deps
 run: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
-	build/release/bin/vek-camera $(ARGS)
+	@build/release/bin/vek-camera $(ARGS) || { status=$$?; \
+	  if [ $$status -eq 3 ]; then echo "make run: no display here; a headless run: make run ARGS='--headless --script -'"; fi; \
+	  exit $$status; }
 
 test-debug: deps
 	cmake --preset debug
