@@ -1,0 +1,174 @@
+// One photo: its name from the local time, its orientation tag, the torch refresh, and what is left
+// when the capture or the saving fails.
+#include "AppFixture.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <csignal>
+#include <fstream>
+#include <sys/resource.h>
+
+using namespace VEK;
+namespace ui = vek::ui;
+namespace hw = vek::hardware;
+namespace fs = std::filesystem;
+using vek::foundation::ErrorKind;
+
+namespace {
+class Photo : public PageFixture {
+protected:
+    static int Orientation(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
+        image->readMetadata();
+        auto it = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        return it == image->exifData().end() ? -1 : static_cast<int>(it->toLong());
+    }
+    std::string LastName() {
+        auto last = Access().LastFileCreated();
+        return last ? fs::path(last->Path()).filename().string() : std::string();
+    }
+};
+
+// Files may grow to `bytes` only while it lives; a write beyond fails (EFBIG) instead of signalling.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        _previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &_previous);
+        rlimit limit = _previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &_previous);
+        std::signal(SIGXFSZ, _previousSignal);
+    }
+
+private:
+    rlimit _previous{};
+    void (*_previousSignal)(int) = nullptr;
+};
+} // namespace
+
+TEST_F(Photo, TheNameIsTheTwelveHourLocalTimeAndAClashGetsAUniqueVariant) {
+    Launch();
+    const struct {
+        int hour, minute, second;
+        const char* name;
+    } table[] = {
+        {0, 30, 0, "VEKPhoto_20170304123000.jpg"},
+        {1, 5, 9, "VEKPhoto_20170304010509.jpg"},
+        {13, 5, 9, "VEKPhoto_20170304010509 (2).jpg"},
+        {13, 5, 9, "VEKPhoto_20170304010509 (3).jpg"},
+    };
+    for (const auto& row : table) {
+        now.Hour = row.hour;
+        now.Minute = row.minute;
+        now.Second = row.second;
+        auto before = fs::exists(Photos() / "VEKPhoto_20170304010509.jpg")
+                          ? fs::file_size(Photos() / "VEKPhoto_20170304010509.jpg")
+                          : 0;
+        ASSERT_TRUE(Click("TakeButton"));
+        EXPECT_EQ(LastName(), row.name);
+        if (before != 0) {
+            EXPECT_EQ(fs::file_size(Photos() / "VEKPhoto_20170304010509.jpg"), before)
+                << "the earlier file stays";
+        }
+    }
+    EXPECT_EQ(FilesIn(Photos()).size(), 4u);
+}
+
+TEST_F(Photo, AnExternalCameraAlwaysTagsNormal) {
+    auto external = hw::SimulatedCamera::CreateDefault("external");
+    hw::CameraRegistry::Instance().SetCameras({external});
+    Devices().SetSensorOrientation(hw::SensorOrientation::Rotated90);
+    Launch();
+    ASSERT_TRUE(Click("TakeButton"));
+    EXPECT_EQ(Orientation(Photos() / "VEKPhoto_20170304010509.jpg"), 1);
+}
+
+TEST_F(Photo, TheTagFollowsTheOrientationOnceTheFileExistsNotAtTheCapture) {
+    Launch();
+    rear->Hold("CapturePhotoToStreamAsync");
+    ASSERT_TRUE(Click("TakeButton"));
+    ASSERT_TRUE(rear->IsWaiting("CapturePhotoToStreamAsync"));
+    Devices().SetSensorOrientation(hw::SensorOrientation::Rotated90); // turned while the shutter is open
+    Pump();
+    rear->Release("CapturePhotoToStreamAsync");
+    Pump();
+    EXPECT_EQ(Orientation(Photos() / "VEKPhoto_20170304010509.jpg"), 1); // upright gives 6
+}
+
+TEST_F(Photo, ALitTorchIsSwitchedOffAndOnAtFullPowerAndAnUnlitOneIsLeftAlone) {
+    const struct {
+        bool lit;
+        std::vector<std::string> torchCalls;
+    } table[] = {{true, {"SetTorchEnabled false", "SetTorchEnabled true", "SetTorchPowerPercent 100"}},
+                 {false, {}}};
+    for (const auto& row : table) {
+        TearDown();
+        SetUp();
+        Launch();
+        if (row.lit) {
+            ASSERT_TRUE(Click("FlashSwitchButton"));
+            auto caps = rear->Capabilities();
+            caps.Torch.PowerPercent = 40.0f; // the refresh must bring it back to full
+            rear->SetCapabilities(caps);
+        }
+        rear->ClearCalls();
+        ASSERT_TRUE(Click("TakeButton"));
+        std::vector<std::string> torchCalls;
+        for (const auto& call : rear->Calls()) {
+            if (call.Operation.rfind("SetTorch", 0) == 0) {
+                torchCalls.push_back(call.Operation + " " + call.Arguments);
+            }
+        }
+        EXPECT_EQ(torchCalls, row.torchCalls) << row.lit;
+        EXPECT_EQ(rear->Capabilities().Torch.Enabled, row.lit);
+    }
+}
+
+TEST_F(Photo, WithoutAPhotosFolderThePhotoIsLostQuietlyAndTheShutterComesBack) {
+    Launch();
+    ASSERT_TRUE(Click("TakeButton"));
+    auto a = Access();
+    auto previous = a.LastFileCreated();
+    auto thumbnail = Element<ui::Image>("GalleryButtonImage")->Source();
+    a.PicturesFolder() = nullptr;
+    now.Second = 30;
+    ASSERT_TRUE(Click("TakeButton"));
+    EXPECT_EQ(CountOf(*rear, "CapturePhotoToStreamAsync"), 2);
+    EXPECT_EQ(FilesIn(Photos()), (std::vector<std::string>{"VEKPhoto_20170304010509.jpg"}));
+    EXPECT_EQ(a.LastFileCreated(), previous);
+    EXPECT_EQ(Element("TakeButton")->Visibility(), ui::Visibility::Visible);
+    EXPECT_NE(Element<ui::Image>("GalleryButtonImage")->Source(), thumbnail)
+        << "the thumbnail is refreshed, from the previous photo";
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(Photo, APhotoWhoseSavingFailsLeavesNoFileBehind) {
+    Launch();
+    {
+        FileSizeLimit limit(4096); // the captured picture is far larger
+        ASSERT_TRUE(Click("TakeButton"));
+    }
+    EXPECT_TRUE(FilesIn(Photos()).empty());
+    EXPECT_FALSE(Access().LastFileCreated());
+    EXPECT_EQ(Element("TakeButton")->Visibility(), ui::Visibility::Visible);
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(Photo, AFailedCaptureMakesNoFileShowsTheShutterAgainAndIsReported) {
+    Launch();
+    ASSERT_TRUE(Click("TakeButton"));
+    auto previous = Access().LastFileCreated();
+    rear->FailNext("CapturePhotoToStreamAsync", ErrorKind::General);
+    now.Second = 30;
+    ASSERT_TRUE(Click("TakeButton"));
+    EXPECT_EQ(FilesIn(Photos()).size(), 1u);
+    EXPECT_EQ(Access().LastFileCreated(), previous);
+    EXPECT_EQ(Element("TakeButton")->Visibility(), ui::Visibility::Visible);
+    EXPECT_EQ(Errors().size(), 1u);
+}
