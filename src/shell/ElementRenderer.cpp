@@ -300,7 +300,16 @@ void ElementRenderer::DrawElement(const ui::UIElement& element, bool enabledAnce
         CachedTexture picture = _textures.Bitmap(bitmap);
         if (picture.Texture != nullptr) {
             SDL_SetTextureColorMod(picture.Texture, 255, 255, 255);
-            _painter.DrawTexture(picture.Texture, Fit(picture.Width, picture.Height, rect, image->Stretch()));
+            if (image->Stretch() == ui::Stretch::UniformToFill) {
+                // Fills the element and crops what lies outside it, never drawing past its bounds.
+                Rect placed = Fit(picture.Width, picture.Height, rect, ui::Stretch::UniformToFill);
+                Rect source((rect.X - placed.X) / placed.Width, (rect.Y - placed.Y) / placed.Height,
+                            rect.Width / placed.Width, rect.Height / placed.Height);
+                _painter.DrawTexture(picture.Texture, rect, source);
+            } else {
+                _painter.DrawTexture(picture.Texture,
+                                     Fit(picture.Width, picture.Height, rect, image->Stretch()));
+            }
         }
     } else if (auto* shape = dynamic_cast<const ui::Shape*>(&element)) {
         // Ellipse is the one shape of the platform.

@@ -117,7 +117,7 @@ void Painter::StrokeEllipse(const foundation::Rect& b, ui::Color color, double t
     Triangles(vertices);
 }
 
-void Painter::DrawTexture(SDL_Texture* texture, const foundation::Rect& d) {
+void Painter::DrawTexture(SDL_Texture* texture, const foundation::Rect& d, const foundation::Rect& source) {
     if (texture == nullptr || d.Width <= 0 || d.Height <= 0) {
         return;
     }
@@ -131,14 +131,23 @@ void Painter::DrawTexture(SDL_Texture* texture, const foundation::Rect& d) {
         foundation::Point p = _transform.Apply(d.X, d.Y);
         SDL_FRect r{p.X, p.Y, static_cast<float>(d.Width * _transform.A),
                     static_cast<float>(d.Height * _transform.D)};
-        SDL_RenderCopyF(_renderer, texture, nullptr, &r);
+        if (source == foundation::Rect(0, 0, 1, 1)) {
+            SDL_RenderCopyF(_renderer, texture, nullptr, &r);
+        } else {
+            int w = 0, h = 0;
+            SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+            SDL_Rect s{static_cast<int>(source.X * w + 0.5), static_cast<int>(source.Y * h + 0.5),
+                       static_cast<int>(source.Width * w + 0.5), static_cast<int>(source.Height * h + 0.5)};
+            SDL_RenderCopyF(_renderer, texture, &s, &r);
+        }
         return;
     }
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_Color c{255, 255, 255, alpha};
     double x0 = d.X, y0 = d.Y, x1 = d.X + d.Width, y1 = d.Y + d.Height;
-    Triangles({Vertex(x0, y0, c, 0, 0), Vertex(x1, y0, c, 1, 0), Vertex(x1, y1, c, 1, 1),
-               Vertex(x0, y0, c, 0, 0), Vertex(x1, y1, c, 1, 1), Vertex(x0, y1, c, 0, 1)},
+    double u0 = source.X, v0 = source.Y, u1 = source.X + source.Width, v1 = source.Y + source.Height;
+    Triangles({Vertex(x0, y0, c, u0, v0), Vertex(x1, y0, c, u1, v0), Vertex(x1, y1, c, u1, v1),
+               Vertex(x0, y0, c, u0, v0), Vertex(x1, y1, c, u1, v1), Vertex(x0, y1, c, u0, v1)},
               texture);
 }
 

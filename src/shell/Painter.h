@@ -54,7 +54,9 @@ public:
     void FillEllipse(const foundation::Rect& bounds, ui::Color color);
     void StrokeEllipse(const foundation::Rect& bounds, ui::Color color, double thickness);
     // Draws the whole texture into `destination`, tinted by the opacity.
-    void DrawTexture(SDL_Texture* texture, const foundation::Rect& destination);
+    // `source` is the part of the texture to draw, in fractions of its size (all of it by default).
+    void DrawTexture(SDL_Texture* texture, const foundation::Rect& destination,
+                     const foundation::Rect& source = foundation::Rect(0, 0, 1, 1));
 
 private:
     SDL_Color Apply(ui::Color color) const;

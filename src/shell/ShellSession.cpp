@@ -19,6 +19,11 @@
 #include "hardware/camera/SimulatedCamera.h"
 #endif
 
+#if VEK_MEDIA_LINKED
+#include "platform/media/codec/VideoThumbnailDecoder.h"
+#include "platform/storage/StorageItemThumbnail.h"
+#endif
+
 #include <algorithm>
 #include <thread>
 
@@ -89,6 +94,10 @@ void ShellSession::ConfigureDevices() {
                                                                   : hardware::DeviceProfile::Phone);
     Devices().SetClock(_clock);
 #endif
+#if VEK_MEDIA_LINKED && VEK_HARDWARE_SENSORS_LINKED
+    // Gallery thumbnails follow the display's scale.
+    storage::SetThumbnailScale(Devices().ScaleFactor());
+#endif
 }
 
 void ShellSession::ConfigureCameras() {
@@ -104,6 +113,10 @@ void ShellSession::ConfigureCameras() {
     }
     registry.SetCameras(std::move(cameras));
     registry.SetAccessDenied(_options.CameraAccessDenied);
+#endif
+#if VEK_MEDIA_LINKED
+    // Videos get their gallery thumbnail from their first frame.
+    media::InstallVideoThumbnailDecoder();
 #endif
 }
 
