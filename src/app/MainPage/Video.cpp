@@ -49,7 +49,10 @@ foundation::Task<void> MainPage::StopRecordingAsync() {
         co_return;
     }
     auto recording = _mediaRecording;
-    co_await recording->StopAsync();
+    // A recording whose start failed has nothing to stop (the recorder refuses), only to finish.
+    if (recording->CurrentState() != media::LowLagMediaRecording::State::Prepared) {
+        co_await recording->StopAsync();
+    }
     co_await _mediaRecording->FinishAsync();
 }
 
