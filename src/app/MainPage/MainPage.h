@@ -164,6 +164,7 @@ private:
 
     // Torch and zoom.
     void FlashSwitchButton_Click(ui::DependencyObject* sender, const ui::RoutedEventArgs& e);
+    void SwitchTorch();
     void ZoomSlider_ValueChanged(ui::DependencyObject* sender, const ui::RangeBaseValueChangedEventArgs& e);
     void ChangeZoomValue(float value);
     static std::string FormatZoom(float value);

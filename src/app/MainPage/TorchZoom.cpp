@@ -1,11 +1,22 @@
 // The torch button and the zoom slider, acting at once on the current camera.
 #include "app/MainPage/MainPage.h"
 
+#include "platform/foundation/UnhandledError.h"
+
 #include <algorithm>
 
 namespace VEK {
 
 void MainPage::FlashSwitchButton_Click(ui::DependencyObject*, const ui::RoutedEventArgs&) {
+    // A click has no caller to take a camera failure: it is reported, never thrown into the input loop.
+    try {
+        SwitchTorch();
+    } catch (...) {
+        foundation::ReportUnhandledError(std::current_exception());
+    }
+}
+
+void MainPage::SwitchTorch() {
     auto capture = Capture();
     if (!capture) {
         return; // the button outlives a released camera; there is no torch to switch then
@@ -29,7 +40,12 @@ void MainPage::FlashSwitchButton_Click(ui::DependencyObject*, const ui::RoutedEv
 void MainPage::ZoomSlider_ValueChanged(ui::DependencyObject* sender,
                                        const ui::RangeBaseValueChangedEventArgs&) {
     if (auto* slider = dynamic_cast<ui::Slider*>(sender)) {
-        ChangeZoomValue(static_cast<float>(slider->Value()));
+        // As for the torch: a failed zoom change is reported, never thrown at the slider's user.
+        try {
+            ChangeZoomValue(static_cast<float>(slider->Value()));
+        } catch (...) {
+            foundation::ReportUnhandledError(std::current_exception());
+        }
     }
 }
 
