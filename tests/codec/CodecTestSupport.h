@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hardware/VideoFrame.h"
+#include "support/ProcessRun.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,13 +30,8 @@ private:
     std::filesystem::path _path;
 };
 
-struct ProcessResult {
-    int ExitCode = -1;
-    std::string Output; // standard output
-};
-
-// Runs a program found on PATH with the arguments (no shell) and collects its standard output.
-ProcessResult Run(const std::vector<std::string>& arguments);
+using testsupport::ProcessResult;
+using testsupport::Run;
 
 // ffprobe's view of the first video stream, frames counted by decoding them all.
 struct ProbedVideo {

@@ -9,7 +9,9 @@
 #include "platform/imaging/JpegLayout.h"
 #include "platform/storage/StorageFolder.h"
 
+#include "support/ProcessRun.h"
 #include <exiv2/exiv2.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -70,15 +72,8 @@ ExifReadBack ReadBack(const std::vector<uint8_t>& jpeg) {
 
 // exiftool, when installed, as a second reader; -1 when it is missing.
 int ExiftoolOrientation(const std::filesystem::path& path) {
-    const std::string command = "exiftool -s3 -Orientation -n '" + path.string() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return -1;
-    }
-    char line[64] = {};
-    const bool got = fgets(line, sizeof line, pipe) != nullptr;
-    const int status = pclose(pipe);
-    return got && status == 0 ? std::atoi(line) : -1;
+    auto result = testsupport::Run({"exiftool", "-s3", "-Orientation", "-n", path.string()});
+    return result.ExitCode == 0 && !result.Output.empty() ? std::atoi(result.Output.c_str()) : -1;
 }
 
 class TranscodeTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "MediaTestSupport.h"
 
 #include "platform/storage/RandomAccessStream.h"
+#include "support/ProcessRun.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -11,19 +12,6 @@ namespace vek::media::testing {
 namespace {
 
 using foundation::ErrorKind;
-
-// Runs a shell command and returns its standard output.
-std::string Output(const std::string& command) {
-    std::string result;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe)) {
-            result += buffer;
-        }
-        pclose(pipe);
-    }
-    return result;
-}
 
 class PhotoTest : public MediaTest {
 protected:
@@ -56,7 +44,7 @@ TEST_F(PhotoTest, CapturedPhotoIsAFullResolutionJpegThatAnIndependentDecoderRead
     EXPECT_EQ(bytes[0], 0xFF);
     EXPECT_EQ(bytes[1], 0xD8);
     auto path = Save(bytes, "photo.jpg");
-    EXPECT_EQ(Output("identify -format '%m %w %h' '" + path + "' 2>&1"), "JPEG 2592 1944");
+    EXPECT_EQ(testsupport::Run({"identify", "-format", "%m %w %h", path}).Output, "JPEG 2592 1944");
     EXPECT_EQ(rear->CallNames().back(), "CapturePhotoToStreamAsync");
 }
 
@@ -67,7 +55,9 @@ TEST_F(PhotoTest, PhotoShowsTheTorchAndTheZoom) {
         auto stream = std::make_shared<storage::InMemoryRandomAccessStream>();
         Run(capture->CapturePhotoToStreamAsync(ImageEncodingProperties::CreateJpeg(), stream));
         auto path = Save(stream->Snapshot(), name);
-        return std::stod(Output("convert '" + path + "' -colorspace Gray -format '%[fx:mean]' info:"));
+        return std::stod(
+            testsupport::Run({"convert", path, "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"})
+                .Output);
     };
     double plain = take("plain.jpg");
     controller->TorchControl()->Enabled(true);

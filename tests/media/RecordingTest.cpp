@@ -3,6 +3,7 @@
 #include "platform/media/RecordingSink.h"
 #include "platform/media/RotationKey.h"
 #include "platform/storage/StorageFolder.h"
+#include "support/ProcessRun.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -45,18 +46,6 @@ public:
 private:
     std::shared_ptr<FakeSinkLog> _log;
 };
-
-std::string Output(const std::string& command) {
-    std::string result;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe)) {
-            result += buffer;
-        }
-        pclose(pipe);
-    }
-    return result;
-}
 
 class RecordingTest : public MediaTest {
 protected:
@@ -272,10 +261,12 @@ TEST_F(RecordingTest, RecordingThroughTheMp4RecorderIsReadableWithItsRotation) {
     Run(recording->FinishAsync());
     EXPECT_EQ(recording->FramesWritten(), 30);
 
-    std::string probe = Output("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                               "stream=codec_name,width,height,nb_read_frames:stream_side_data=rotation "
-                               "-of default=noprint_wrappers=1 '" +
-                               file->Path() + "' 2>&1");
+    std::string probe =
+        testsupport::Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                          "-show_entries",
+                          "stream=codec_name,width,height,nb_read_frames:stream_side_data=rotation", "-of",
+                          "default=noprint_wrappers=1", file->Path()})
+            .Output;
     EXPECT_NE(probe.find("codec_name=h264"), std::string::npos) << probe;
     EXPECT_NE(probe.find("width=1280"), std::string::npos) << probe;
     EXPECT_NE(probe.find("height=720"), std::string::npos) << probe;
