@@ -92,6 +92,9 @@ foundation::Task<void> MainPage::SetPreviewRotationAsync() {
     // Held for the whole operation: this may run on the display event's thread while the UI
     // thread releases the camera.
     auto capture = Capture();
+    if (!capture) {
+        co_return; // released on the UI thread since the caller looked at the preview
+    }
     auto properties =
         capture->VideoDeviceController()->GetMediaStreamProperties(media::MediaStreamType::VideoPreview);
     properties->Properties().Add(RotationKey, foundation::PropertyValue::CreateInt32(degrees));

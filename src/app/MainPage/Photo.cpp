@@ -39,8 +39,10 @@ foundation::Task<void> MainPage::TakePhotoAsync() {
         LastFileCreated = file;
         file = nullptr;
 
-        auto torch = [this] { return Capture()->VideoDeviceController()->TorchControl(); };
-        if (torch()->Enabled() && _isSupportedFlashControl) {
+        // The camera may have been released while the photo was saved (suspension, mute).
+        auto capture = Capture();
+        auto torch = [&capture] { return capture->VideoDeviceController()->TorchControl(); };
+        if (capture && torch()->Enabled() && _isSupportedFlashControl) {
             torch()->Enabled(false);
             torch()->Enabled(true);
             if (torch()->PowerSupported()) {

@@ -100,10 +100,12 @@ foundation::FireAndForget MainPage::MediaCapture_Failed(media::MediaCapture*,
 }
 
 foundation::FireAndForget MainPage::MediaCapture_RecordLimitationExceeded(media::MediaCapture*) {
-    co_await StopRecordingAsync();
+    // The stop runs on the UI thread too, where the recording fields are written; it never races a
+    // start or a release there.
     auto dispatcher = Dispatcher();
-    std::function<void()> refresh = [this] { UpdateCaptureControls(); };
-    co_await dispatcher->RunAsync(ui::CoreDispatcherPriority::Normal, std::move(refresh));
+    co_await foundation::ResumeOn{dispatcher.get()};
+    co_await StopRecordingAsync();
+    UpdateCaptureControls();
 }
 
 void MainPage::UpdateCaptureControls() {
