@@ -1,6 +1,8 @@
 // Starting and stopping recordings: names, starts that fail, and stops in every recording state.
 #include "AppFixture.h"
 
+#include <fstream>
+
 using namespace VEK;
 namespace ui = vek::ui;
 namespace fs = std::filesystem;
@@ -94,4 +96,24 @@ TEST_F(Video, StopsWithoutARecordingOrAfterOneOnlyClearTheFlag) {
     EXPECT_EQ(fs::file_size(a.LastFileCreated()->Path()), size);
     EXPECT_TRUE(rear->IsPreviewing());
     EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(Video, TheStoredRotationIs360MinusTheCameraTurn) {
+    // Upright phone, rear camera: the sensor lies a quarter turn off, so the camera is at 270.
+    const struct {
+        vek::hardware::SensorOrientation device;
+        const char* stored;
+    } table[] = {{vek::hardware::SensorOrientation::Rotated90, "360"},
+                 {vek::hardware::SensorOrientation::Rotated180, "270"},
+                 {vek::hardware::SensorOrientation::Rotated270, "180"},
+                 {vek::hardware::SensorOrientation::NotRotated, "90"}};
+    for (const auto& row : table) {
+        Devices().SetSensorOrientation(row.device);
+        Pump();
+        now.Second += 1;
+        Record();
+        std::ifstream in(Access().LastFileCreated()->Path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(bytes.find(std::string("vek_rotation=") + row.stored), std::string::npos) << row.stored;
+    }
 }
