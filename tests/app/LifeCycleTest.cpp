@@ -203,3 +203,17 @@ TEST_F(LifeCycle, AFailedStopStillCompletesTheSuspensionAndReleasesTheCamera) {
     EXPECT_EQ(Devices().DisplayRequestCount(), 0);
     EXPECT_EQ(Errors().size(), 1u) << "the failure is reported, not swallowed";
 }
+
+TEST_F(LifeCycle, ASuspensionArrivingWhileTheStartRunsEndsWithTheCameraReleased) {
+    Launch();
+    auto first = host->SuspendAsync();
+    Pump();
+    ASSERT_TRUE(first.IsDone());
+    host->Resume(); // its start order waits at its first storage step
+    auto suspended = host->SuspendAsync();
+    Pump();
+    EXPECT_TRUE(suspended.IsDone());
+    EXPECT_FALSE(rear->IsOpen());
+    EXPECT_EQ(Devices().DisplayRequestCount(), 0);
+    EXPECT_EQ(Subscriptions(), (std::vector<size_t>{0, 0, 0, 0}));
+}

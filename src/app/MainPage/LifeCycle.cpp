@@ -33,6 +33,9 @@ void MainPage::OnNavigatingFrom(const ui::NavigatingCancelEventArgs&) {
 }
 
 foundation::Task<void> MainPage::StartOrderAsync() {
+    // A stop that arrives while a start waits runs after it, else the start would take the camera
+    // and the events again once the application had been suspended.
+    auto guard = co_await _orderLock.AcquireAsync();
     co_await SetupUiAsync();
     co_await InitializeCameraAsync(false);
 }
@@ -40,6 +43,7 @@ foundation::Task<void> MainPage::StartOrderAsync() {
 foundation::Task<void> MainPage::StopOrderAsync() {
     // The frame drops the page as it navigates away; the page must outlive its own release.
     auto self = shared_from_this();
+    auto guard = co_await _orderLock.AcquireAsync();
     co_await CleanupCameraAsync();
     co_await CleanupUiAsync();
 }

@@ -245,6 +245,8 @@ private:
     // Camera bring-up and release never overlap: a run that starts while another waits is queued
     // behind it, so the page holds at most one capture object and never uses a closed one.
     foundation::AsyncLock _cameraLock;
+    // Start and stop orders run one after the other, in the order they were asked for.
+    foundation::AsyncLock _orderLock;
     foundation::Task<void> InitializeCameraCoreAsync(bool reset);
     foundation::Task<void> CleanupCameraCoreAsync();
 };
