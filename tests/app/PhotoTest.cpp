@@ -172,3 +172,24 @@ TEST_F(Photo, AFailedCaptureMakesNoFileShowsTheShutterAgainAndIsReported) {
     EXPECT_EQ(Element("TakeButton")->Visibility(), ui::Visibility::Visible);
     EXPECT_EQ(Errors().size(), 1u);
 }
+
+TEST_F(Photo, ACameraReleasedAtAnyStepOfTheSavingNeverBreaksThePhoto) {
+    // The release is let in after each number of dispatcher rounds of the photo's steps.
+    for (int rounds = 0; rounds < 9; ++rounds) {
+        TearDown();
+        fs::remove_all(Photos());
+        SetUp();
+        Launch();
+        ASSERT_TRUE(Click("FlashSwitchButton")); // a lit torch is refreshed after the saving
+        ASSERT_TRUE(Element("TakeButton")->PerformClick());
+        for (int i = 0; i < rounds; ++i) {
+            host->Dispatcher()->RunPending();
+        }
+        Devices().SetSoundLevel(hw::AudioLevel::Muted);
+        Pump();
+        EXPECT_FALSE(Access().MediaCapture()) << rounds;
+        EXPECT_EQ(LastName(), "VEKPhoto_20170304010509.jpg") << rounds;
+        EXPECT_EQ(Element("TakeButton")->Visibility(), ui::Visibility::Visible) << rounds;
+        EXPECT_TRUE(Errors().empty()) << rounds;
+    }
+}
