@@ -165,3 +165,22 @@ TEST_F(PreviewRelease, ACaptureFailureDuringABringUpReleasesTheNewCameraAfterIt)
     EXPECT_EQ(Devices().DisplayRequestCount(), 0);
     EXPECT_TRUE(Errors().empty());
 }
+
+TEST_F(PreviewRelease, ACaptureFailureWhileRecordingFinishesTheVideoAndReleasesTheCamera) {
+    Launch();
+    ASSERT_TRUE(Click("SwitchCameraVideoButton"));
+    ASSERT_TRUE(Click("TakeButton"));
+    auto a = Access();
+    auto recording = a.MediaRecording();
+    ASSERT_TRUE(recording);
+    rear->EmitFramesUntil(rear->NowUs() + 300'000);
+    rear->RaiseFailed(4, "unplugged while recording");
+    Pump();
+    EXPECT_FALSE(a.IsRecording());
+    EXPECT_EQ(recording->CurrentState(), vek::media::LowLagMediaRecording::State::Finished);
+    EXPECT_GT(recording->FramesWritten(), 0);
+    EXPECT_FALSE(a.MediaCapture());
+    EXPECT_FALSE(rear->IsOpen());
+    EXPECT_EQ(Devices().DisplayRequestCount(), 0);
+    EXPECT_TRUE(Errors().empty());
+}
