@@ -1,5 +1,7 @@
 #include "shell/AppWindow.h"
 
+#include "platform/foundation/UnhandledError.h"
+
 #include "platform/foundation/PlatformError.h"
 #include "platform/ui/AnimationSet.h"
 #include "platform/ui/ButtonBase.h"
@@ -272,6 +274,15 @@ void AppWindow::HandleEvent(const SDL_Event& event) {
     }
 }
 
+void AppWindow::HandleEventGuarded(const SDL_Event& event) {
+    // A handler's error reaches no caller from the input loop: it is reported and the window goes on.
+    try {
+        HandleEvent(event);
+    } catch (...) {
+        foundation::ReportUnhandledError(std::current_exception());
+    }
+}
+
 void AppWindow::Run() {
     while (!_quit) {
         _session.Dispatcher().RunPending();
@@ -288,9 +299,9 @@ void AppWindow::Run() {
         }
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
-            HandleEvent(event);
+            HandleEventGuarded(event);
             while (!_quit && SDL_PollEvent(&event) != 0) {
-                HandleEvent(event);
+                HandleEventGuarded(event);
             }
         }
         if (_session.Dispatcher().QuitRequested()) {

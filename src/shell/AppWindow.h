@@ -24,6 +24,7 @@ public:
 
 private:
     void HandleEvent(const SDL_Event& event);
+    void HandleEventGuarded(const SDL_Event& event);
     void HandleKey(SDL_Keycode key);
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void Report(const std::optional<std::string>& error);

@@ -1,4 +1,5 @@
 #include "platform/foundation/Task.h"
+#include "platform/foundation/UnhandledError.h"
 #include "platform/ui/CoreDispatcher.h"
 #include "platform/ui/DispatcherTimer.h"
 
@@ -93,4 +94,17 @@ TEST_F(DispatcherFixture, RestartingMeasuresTheIntervalFromNow) {
     EXPECT_EQ(ticks, 0);
     dispatcher->AdvanceBy(Milliseconds(400));
     EXPECT_EQ(ticks, 1);
+}
+
+TEST_F(DispatcherFixture, AnErrorEscapingAWorkItemIsReportedAndTheLoopGoesOn) {
+    std::vector<std::string> reports;
+    auto previous =
+        SetUnhandledErrorHandler([&](std::exception_ptr e) { reports.push_back(DescribeError(e)); });
+    bool later = false;
+    dispatcher->Post([] { throw PlatformError(ErrorKind::InvalidState, "handler failed"); });
+    dispatcher->Post([&] { later = true; });
+    dispatcher->RunUntilIdle();
+    SetUnhandledErrorHandler(previous);
+    EXPECT_EQ(reports, (std::vector<std::string>{"InvalidState: handler failed"}));
+    EXPECT_TRUE(later);
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/CoreDispatcher.h"
 
 #include "platform/foundation/PlatformError.h"
+#include "platform/foundation/UnhandledError.h"
 
 namespace vek::ui {
 
@@ -124,6 +125,16 @@ bool CoreDispatcher::PopDueTimer(TimePoint now, std::function<void()>& callback)
     return true;
 }
 
+// An error that escapes a work item or a timer has no caller to go to: it is reported, and the loop
+// goes on, so one failing handler never ends the application.
+void CoreDispatcher::RunGuarded(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (...) {
+        foundation::ReportUnhandledError(std::current_exception());
+    }
+}
+
 size_t CoreDispatcher::RunPending() {
     size_t queued;
     {
@@ -136,13 +147,13 @@ size_t CoreDispatcher::RunPending() {
     size_t ran = 0;
     std::function<void()> work;
     for (size_t i = 0; i < queued && PopWork(work); ++i) {
-        work();
+        RunGuarded(work);
         ++ran;
     }
     TimePoint now = _clock->Now();
     std::function<void()> timer;
     while (PopDueTimer(now, timer)) {
-        timer();
+        RunGuarded(timer);
         ++ran;
     }
     return ran;

@@ -68,6 +68,7 @@ public:
     void SetWakeup(std::function<void()> wakeup);
 
 private:
+    static void RunGuarded(const std::function<void()>& work);
     bool PopWork(std::function<void()>& work);
     bool PopDueTimer(TimePoint now, std::function<void()>& callback);
 
