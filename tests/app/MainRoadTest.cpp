@@ -1,11 +1,10 @@
 // The application's main roads end to end: photos, the self-timer, a video, suspension, mute and
 // a capture failure, through clicks on the page and the simulated devices.
 #include "AppFixture.h"
+#include "ExifOrientation.h"
 
 #include "platform/foundation/DateTime.h"
 #include "platform/ui/Elements.h"
-
-#include <exiv2/exiv2.hpp>
 
 #include <fstream>
 
@@ -53,14 +52,6 @@ protected:
     }
     fs::path Photos() const { return home.Path() / "Pictures" / "VEK"; }
     fs::path Videos() const { return home.Path() / "Videos" / "VEK"; }
-    static int Orientation(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
-        image->readMetadata();
-        auto it = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        return it == image->exifData().end() ? -1 : static_cast<int>(it->toLong());
-    }
 
     foundation::LocalDateTime now{2017, 3, 4, 13, 5, 9};
     foundation::LocalTimeSource previousTime;
@@ -76,7 +67,7 @@ TEST_F(MainRoad, APhotoIsSavedDatedAndTaggedAndShownInTheGallery) {
     Click("TakeButton");
     auto photo = Photos() / "VEKPhoto_20170304010509.jpg";
     ASSERT_TRUE(fs::exists(photo));
-    EXPECT_EQ(Orientation(photo), 6); // upright phone, rear camera: the sensor lies a quarter turn off
+    EXPECT_EQ(ExifOrientation(photo), 6); // upright phone, rear camera: the sensor lies a quarter turn off
     ASSERT_TRUE(a.LastFileCreated());
     EXPECT_EQ(a.LastFileCreated()->Path(), photo.string());
     EXPECT_EQ(Element("TakeButton")->Visibility(), ui::Visibility::Visible);
@@ -102,7 +93,7 @@ TEST_F(MainRoad, TheFrontCameraTagsTheMirroredTurnAndTheLatestPhotoIsFoundAtTheN
     EXPECT_EQ(vek::hardware::SimulatedDevices::Instance().DisplayRequestCount(), 1);
     Click("TakeButton");
     auto photo = Photos() / "VEKPhoto_20170304010509.jpg";
-    EXPECT_EQ(Orientation(photo), 8);
+    EXPECT_EQ(ExifOrientation(photo), 8);
 }
 
 TEST_F(MainRoad, TheSelfTimerCountsDownAndThenTakesThePhoto) {

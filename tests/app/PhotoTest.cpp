@@ -1,8 +1,7 @@
 // One photo: its name from the local time, its orientation tag, the torch refresh, and what is left
 // when the capture or the saving fails.
 #include "AppFixture.h"
-
-#include <exiv2/exiv2.hpp>
+#include "ExifOrientation.h"
 
 #include <csignal>
 #include <fstream>
@@ -17,14 +16,6 @@ using vek::foundation::ErrorKind;
 namespace {
 class Photo : public PageFixture {
 protected:
-    static int Orientation(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
-        image->readMetadata();
-        auto it = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        return it == image->exifData().end() ? -1 : static_cast<int>(it->toLong());
-    }
     std::string LastName() {
         auto last = Access().LastFileCreated();
         return last ? fs::path(last->Path()).filename().string() : std::string();
@@ -86,7 +77,7 @@ TEST_F(Photo, AnExternalCameraAlwaysTagsNormal) {
     Devices().SetSensorOrientation(hw::SensorOrientation::Rotated90);
     Launch();
     ASSERT_TRUE(Click("TakeButton"));
-    EXPECT_EQ(Orientation(Photos() / "VEKPhoto_20170304010509.jpg"), 1);
+    EXPECT_EQ(ExifOrientation(Photos() / "VEKPhoto_20170304010509.jpg"), 1);
 }
 
 TEST_F(Photo, TheTagFollowsTheOrientationOnceTheFileExistsNotAtTheCapture) {
@@ -98,7 +89,7 @@ TEST_F(Photo, TheTagFollowsTheOrientationOnceTheFileExistsNotAtTheCapture) {
     Pump();
     rear->Release("CapturePhotoToStreamAsync");
     Pump();
-    EXPECT_EQ(Orientation(Photos() / "VEKPhoto_20170304010509.jpg"), 1); // upright gives 6
+    EXPECT_EQ(ExifOrientation(Photos() / "VEKPhoto_20170304010509.jpg"), 1); // upright gives 6
 }
 
 TEST_F(Photo, ALitTorchIsSwitchedOffAndOnAtFullPowerAndAnUnlitOneIsLeftAlone) {
