@@ -4,7 +4,7 @@
 
 #include <signal.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 namespace vek::hardware::gst {
@@ -64,21 +64,22 @@ TEST(DeviceMonitor, AKilledProviderIsRemovedAndItsListenersAreTold) {
     ASSERT_TRUE(device) << camera->Log();
 
     std::mutex mutex;
-    std::vector<std::pair<std::string, bool>> heard;
+    std::condition_variable told;
+    bool removed = false;
     auto subscription = monitor.Subscribe([&](const MediaDevicePtr& d, bool added) {
         std::lock_guard lock(mutex);
-        heard.emplace_back(d->Id, added);
+        removed = removed || (d->Id == device->Id && !added);
+        told.notify_all();
     });
     camera->Kill(SIGKILL);
     ASSERT_TRUE(monitor.WaitForRemoval(device->Id, kNodeLimit));
     EXPECT_FALSE(monitor.Find(device->Id));
-    subscription.Reset(); // after this no call is running or comes
-    std::lock_guard lock(mutex);
-    bool removed = false;
-    for (const auto& [id, added] : heard) {
-        removed = removed || (id == device->Id && !added);
+    {
+        // The list changes before the listeners hear of it.
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(told.wait_for(lock, kNodeLimit, [&] { return removed; }));
     }
-    EXPECT_TRUE(removed);
+    subscription.Reset(); // after this no call is running or comes
 }
 
 TEST(DeviceMonitor, KeepsTheNodesPropertiesSuchAsItsLocation) {

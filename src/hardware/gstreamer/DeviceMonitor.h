@@ -79,7 +79,8 @@ public:
     // after every change); null when none came.
     MediaDevicePtr WaitForDevice(MediaDeviceKind kind, const std::function<bool(const MediaDevice&)>& accept,
                                  std::chrono::milliseconds limit) const;
-    // Waits at most `limit` until no device has `id`; true when it is gone.
+    // Waits at most `limit` until no device has `id`; true when it is gone. The list changes
+    // before the listeners are told, so a listener may hear of the change just after this returns.
     bool WaitForRemoval(const std::string& id, std::chrono::milliseconds limit) const;
 
     DeviceMonitor(const DeviceMonitor&) = delete;
