@@ -44,14 +44,14 @@ std::vector<std::string> SplitCameras(const std::string& list) {
 } // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
-    CLI::App app{"VEK Camera: a camera application with simulated devices."};
+    CLI::App app{"VEK Camera: a camera application for real or simulated cameras."};
     app.footer(std::string(KeyHelp()) + "\n" + ScriptHelp());
     app.set_help_flag("-h,--help", "Print this help and exit");
 
     ShellOptions options;
     std::string script;
     std::string device = "phone";
-    std::string cameras = "rear,front";
+    std::string cameras = "auto";
     std::string access;
     std::string screenshot;
 
@@ -60,8 +60,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     app.add_option("--device", device, "Simulated device profile")
         ->check(CLI::IsMember({"phone", "desktop"}))
         ->type_name("phone|desktop");
-    app.add_option("--cameras", cameras, "Simulated cameras in order: rear, front, external, or none")
-        ->type_name("LIST");
+    app.add_option("--cameras", cameras,
+                   "auto (default: the real cameras if there are any, else simulated rear,front), real "
+                   "(real cameras only), or simulated cameras in order: rear, front, external, or none")
+        ->type_name("auto|real|LIST");
     app.add_option("--camera-access", access, "Refuse camera access")
         ->check(CLI::IsMember({"denied"}))
         ->type_name("denied");
@@ -101,16 +103,24 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!screenshot.empty()) {
         options.ScreenshotOnExit = screenshot;
     }
-    if (cameras == "none") {
+    if (cameras == "auto") {
+        options.CameraChoice = CameraSelection::Auto;
+    } else if (cameras == "real") {
+        options.CameraChoice = CameraSelection::Real;
+        options.Cameras.clear();
+    } else if (cameras == "none") {
+        options.CameraChoice = CameraSelection::Simulated;
         options.Cameras.clear();
     } else {
+        options.CameraChoice = CameraSelection::Simulated;
         options.Cameras = SplitCameras(cameras);
         if (options.Cameras.empty()) {
-            return fail("--cameras: give rear, front, external (comma-separated) or none");
+            return fail("--cameras: give auto, real, rear, front, external (comma-separated) or none");
         }
         for (const auto& name : options.Cameras) {
             if (name != "rear" && name != "front" && name != "external") {
-                return fail("--cameras: unknown camera \"" + name + "\" (rear, front, external or none)");
+                return fail("--cameras: unknown camera \"" + name +
+                            "\" (auto, real, rear, front, external or none)");
             }
         }
     }

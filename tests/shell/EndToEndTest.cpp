@@ -25,7 +25,7 @@ std::vector<nlohmann::json> JsonLines(const std::string& text) {
 TEST(EndToEnd, DumpThenQuitPrintsTheNamedElementsAndThePageAndExitsZero) {
     ProgramRun run;
     auto script = run.WriteFile("script.txt", "# start-up state\ndump\nquit\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     auto lines = JsonLines(result.Out);
     ASSERT_FALSE(lines.empty());
@@ -43,7 +43,7 @@ TEST(EndToEnd, DumpThenQuitPrintsTheNamedElementsAndThePageAndExitsZero) {
 
 TEST(EndToEnd, ScriptFromStandardInput) {
     ProgramRun run;
-    auto result = run.Run("printf 'wait 100\\ndump\\n' | @VEK@ --headless --script -");
+    auto result = run.Run("printf 'wait 100\\ndump\\n' | @VEK@ --cameras rear,front --headless --script -");
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_TRUE(JsonLines(result.Out).back().contains("page"));
 }
@@ -51,7 +51,7 @@ TEST(EndToEnd, ScriptFromStandardInput) {
 TEST(EndToEnd, BadCommandFailsWithItsLineNumber) {
     ProgramRun run;
     auto script = run.WriteFile("bad.txt", "wait 10\n\nfly away\nquit\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     EXPECT_NE(result.ExitCode, 0);
     EXPECT_NE(result.Err.find("line 3"), std::string::npos) << result.Err;
 }
@@ -61,7 +61,7 @@ TEST(EndToEnd, HeadlessScreenshotIsAPngOfTheWindowSize) {
     auto shot = run.Home() / "start.png";
     auto exitShot = run.Home() / "exit.png";
     auto script = run.WriteFile("shot.txt", "wait 200\nscreenshot " + shot.string() + "\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()) +
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()) +
                           " --screenshot-on-exit " + ShellQuote(exitShot.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     for (const auto& path : {shot, exitShot}) {
@@ -78,7 +78,7 @@ TEST(EndToEnd, ScreenshotShowsTheIconsWhereTheLayoutPutsThem) {
     ProgramRun run;
     auto shot = run.Home() / "icons.png";
     auto script = run.WriteFile("icons.txt", "dump\nscreenshot " + shot.string() + "\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     SDL_Surface* loaded = IMG_Load(shot.c_str());
     ASSERT_NE(loaded, nullptr);
