@@ -12,7 +12,8 @@ packages=(
   librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg libimage-exiftool-perl imagemagick
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-utils
+  appstream desktop-file-utils xdg-utils
   clang libclang-rt-14-dev
 )
 
