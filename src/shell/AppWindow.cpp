@@ -152,6 +152,7 @@ void AppWindow::DrawIfChanged() {
     FollowPixelDensity();
     int width = _pageWidth;
     int height = _pageHeight;
+    _painter->StateLine(_session.StateLine());
     auto root = _session.Root();
     uint64_t signature = _painter->Signature(root, width, height);
     if (_drawn && signature == _lastSignature) {
@@ -170,6 +171,7 @@ void AppWindow::DrawIfChanged() {
 void AppWindow::SaveScreenshot(const std::string& path) {
     _session.Host().Window()->UpdateLayout();
     FollowPixelDensity();
+    _painter->StateLine(_session.StateLine());
     _painter->Render(_session.Root(), _pageWidth, _pageHeight);
     SaveRendererPng(_renderer.get(), path);
     SDL_RenderPresent(_renderer.get());

@@ -30,7 +30,8 @@ int RunHeadless(const ShellOptions& options, const ApplicationStart& start, std:
         try {
             session.Host().Window()->UpdateLayout();
             foundation::Size size = session.WindowSize();
-            picture.Save(session.Root(), static_cast<int>(size.Width), static_cast<int>(size.Height), path);
+            picture.Save(session.Root(), static_cast<int>(size.Width), static_cast<int>(size.Height), path,
+                         session.StateLine());
             return std::nullopt;
         } catch (const std::exception& e) {
             return std::string("screenshot: ") + e.what();
