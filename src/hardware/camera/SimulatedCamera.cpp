@@ -63,6 +63,7 @@ SimulatedCamera::Config SimulatedCamera::DefaultConfig(std::string_view kind) {
     if (kind == "rear") {
         config.Id = "rear";
         config.DisplayName = "Rear camera";
+        config.Model = "Simulated rear camera";
         config.Panel = CameraPanel::Back;
         auto& c = config.Capabilities;
         c.Torch = {.Supported = true, .PowerSupported = true, .Enabled = false, .PowerPercent = 0.0f};
@@ -82,6 +83,7 @@ SimulatedCamera::Config SimulatedCamera::DefaultConfig(std::string_view kind) {
     } else if (kind == "front") {
         config.Id = "front";
         config.DisplayName = "Front camera";
+        config.Model = "Simulated front camera";
         config.Panel = CameraPanel::Front;
         auto& c = config.Capabilities;
         c.Focus.Supported = true;
@@ -92,6 +94,7 @@ SimulatedCamera::Config SimulatedCamera::DefaultConfig(std::string_view kind) {
     } else if (kind == "external") {
         config.Id = "external";
         config.DisplayName = "External camera";
+        config.Model = "Simulated external camera";
         auto& c = config.Capabilities;
         c.Torch = {.Supported = true, .PowerSupported = false, .Enabled = false, .PowerPercent = 0.0f};
         c.Zoom = {.Supported = true,
