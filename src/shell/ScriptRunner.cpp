@@ -20,7 +20,7 @@ int ScriptRunner::Run(std::istream& script) {
         std::string error;
         auto parsed = ParseScriptLine(text, error);
         if (!error.empty()) {
-            _err << "script line " << number << ": " << error << '\n';
+            _err << kProgramName << ": script line " << number << ": " << error << '\n';
             _session.Settle();
             return 1;
         }
@@ -84,7 +84,7 @@ int ScriptRunner::Run(std::istream& script) {
             refused = foundation::DescribeError(std::current_exception());
         }
         if (refused) {
-            _err << "script line " << number << ": " << *refused << '\n';
+            _err << kProgramName << ": script line " << number << ": " << *refused << '\n';
         }
         _session.Settle();
         if (quit) {
