@@ -20,7 +20,7 @@ int ScriptRunner::Run(std::istream& script) {
         std::string error;
         auto parsed = ParseScriptLine(text, error);
         if (!error.empty()) {
-            _err << "script line " << number << ": " << error << '\n';
+            _err << kProgramName << ": script line " << number << ": " << error << '\n';
             _session.Settle();
             return 1;
         }
@@ -78,7 +78,7 @@ int ScriptRunner::Run(std::istream& script) {
                       foundation::DescribeError(std::current_exception());
         }
         if (refused) {
-            _err << *refused << '\n';
+            _err << kProgramName << ": " << *refused << '\n';
         }
         _session.Settle();
         if (quit) {

@@ -5,11 +5,15 @@
 #include "platform/ui/CaptureElement.h"
 #include "platform/ui/ContentControl.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Dumpable.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/RadioButton.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Window.h"
 #include "shell/ElementSearch.h"
+#include "shell/StateLine.h"
+
+#include <nlohmann/json.hpp>
 
 #if VEK_HARDWARE_SENSORS_LINKED
 #include "hardware/sensors/SimulatedDevices.h"
@@ -20,6 +24,7 @@
 #endif
 
 #if VEK_MEDIA_LINKED
+#include "platform/media/CaptureStatus.h"
 #include "platform/media/codec/VideoThumbnailDecoder.h"
 #include "platform/storage/StorageItemThumbnail.h"
 #endif
@@ -115,6 +120,7 @@ void ShellSession::ConfigureCameras() {
     registry.SetAccessDenied(_options.CameraAccessDenied);
 #endif
 #if VEK_MEDIA_LINKED
+    media::ClearCaptureFailure();
     // Videos get their gallery thumbnail from their first frame.
     media::InstallVideoThumbnailDecoder();
 #endif
@@ -357,6 +363,35 @@ void ShellSession::SuspendForExit(std::chrono::milliseconds limit) {
         }
     }
     _resumeWhenSuspended = false;
+}
+
+std::string ShellSession::StateLine() const {
+    StateFacts facts;
+    auto* page = dynamic_cast<const ui::IDumpable*>(Page().get());
+    if (page == nullptr) {
+        return {};
+    }
+    auto state = nlohmann::json::parse(page->DumpStateJson(), nullptr, false);
+    if (!state.is_object()) {
+        return {};
+    }
+    auto flag = [&state](const char* name) { return state.value(name, false); };
+    facts.HasPage = true;
+    facts.Previewing = flag("_isPreviewing");
+    facts.HasCapture = flag("_mediaCapture");
+    facts.Initialized = flag("_isInitialized");
+    facts.Suspended = Suspended();
+#if VEK_HARDWARE_SENSORS_LINKED
+    facts.Muted = Devices().SoundLevel() == hardware::AudioLevel::Muted;
+#endif
+#if VEK_HARDWARE_CAMERA_LINKED
+    facts.Cameras = hardware::CameraRegistry::Instance().Cameras().size();
+    facts.AccessDenied = hardware::CameraRegistry::Instance().AccessDenied();
+#endif
+#if VEK_MEDIA_LINKED
+    facts.CaptureFailure = media::LastCaptureFailure();
+#endif
+    return StateLineText(facts);
 }
 
 void ShellSession::SetDisplayRequestHook(std::function<void(bool)> hook) {

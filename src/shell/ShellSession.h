@@ -67,6 +67,10 @@ public:
     // the screen, waiting at most `limit` for the suspension's deferrals.
     void SuspendForExit(std::chrono::milliseconds limit);
 
+    // The line the window shows over the preview when none runs (see StateLine.h); empty when
+    // there is nothing to say.
+    std::string StateLine() const;
+
     // The hook for DisplayRequest: the window keeps the screensaver off while it is active.
     void SetDisplayRequestHook(std::function<void(bool active)> hook);
     bool DisplayRequestActive() const;
