@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PlatformError.h"
 #include "platform/storage/StorageFolder.h"
+#include "support/UnwritableFolder.h"
 
 #include <set>
 #include <thread>
@@ -42,6 +43,20 @@ TEST_F(FolderTest, TakenNameGetsNumberedVariantsAndTheExistingFileIsKept) {
     EXPECT_EQ(second->Path(), (Work / "VEKPhoto_1 (2).jpg").string());
     EXPECT_EQ(ReadText(Work / "VEKPhoto_1.jpg"), "first");
     EXPECT_EQ(std::filesystem::file_size(Work / "VEKPhoto_1 (3).jpg"), 0u);
+}
+
+TEST_F(FolderTest, AttributesSayWhetherThisUserCanMakeFilesInTheFolderNow) {
+    auto folder = WorkFolder();
+    EXPECT_EQ(folder->Attributes(), FileAttributes::Directory);
+    {
+        testsupport::UnwritableFolder unwritable(Home.parent_path(), Work);
+        EXPECT_EQ(folder->Attributes(), FileAttributes::Directory | FileAttributes::ReadOnly);
+        EXPECT_EQ(
+            KindOf([&] { Await(folder->CreateFileAsync("x.jpg", CreationCollisionOption::FailIfExists)); }),
+            ErrorKind::AccessDenied)
+            << "the flag tells the truth";
+    }
+    EXPECT_EQ(folder->Attributes(), FileAttributes::Directory);
 }
 
 TEST_F(FolderTest, NameTakenByAFolderOrALinkIsNeverReplacedOrFollowed) {
