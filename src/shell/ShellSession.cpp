@@ -37,6 +37,8 @@ namespace vek::shell {
 namespace {
 
 constexpr const char* kNotYet = "not available yet in this build";
+// A suspended application is not on the screen: no input reaches it.
+constexpr const char* kSuspendedRefusal = ": refused, the application is suspended";
 // One frame period of the simulated cameras (30 frames a second).
 constexpr foundation::TimeSpan kFramePeriod{10'000'000 / 30};
 
@@ -188,6 +190,9 @@ void ShellSession::AdvanceTime(foundation::TimeSpan span) {
 
 std::optional<std::string> ShellSession::Click(const std::string& target, bool byTag) {
     std::string what = byTag ? "click tag:" + target : "click " + target;
+    if (Suspended()) {
+        return what + kSuspendedRefusal;
+    }
     auto element = byTag ? FindByTag(Root(), target) : FindByName(Root(), target);
     if (!element) {
         return what + ": no such element";
@@ -209,6 +214,9 @@ std::optional<std::string> ShellSession::Click(const std::string& target, bool b
 }
 
 std::optional<std::string> ShellSession::TapPreview(double x, double y) {
+    if (Suspended()) {
+        return std::string("tap") + kSuspendedRefusal;
+    }
     auto root = Root();
     std::shared_ptr<ui::UIElement> preview = FindByName(root, "PreviewControl");
     if (!preview) {
@@ -227,6 +235,9 @@ std::optional<std::string> ShellSession::TapPreview(double x, double y) {
 }
 
 std::optional<std::string> ShellSession::Slide(const std::string& name, double value) {
+    if (Suspended()) {
+        return "slide " + name + kSuspendedRefusal;
+    }
     auto element = FindByName(Root(), name);
     if (!element) {
         return "slide " + name + ": no such element";
@@ -246,6 +257,9 @@ std::optional<std::string> ShellSession::Slide(const std::string& name, double v
 }
 
 std::optional<std::string> ShellSession::PressCameraKey() {
+    if (Suspended()) {
+        return std::string("key camera") + kSuspendedRefusal;
+    }
 #if VEK_HARDWARE_SENSORS_LINKED
     if (!Devices().PressCameraKey()) {
         return std::string("key camera: this device has no camera key");
@@ -349,6 +363,70 @@ std::optional<std::string> ShellSession::Resume() {
 
 bool ShellSession::Suspended() const {
     return _suspended || _suspending;
+}
+
+std::optional<std::string> ShellSession::ControlCamera(const std::string& name, CameraAction action,
+                                                       const std::string& operation) {
+    std::string what = "camera " + name;
+#if VEK_HARDWARE_CAMERA_LINKED
+    std::shared_ptr<hardware::SimulatedCamera> camera;
+    for (const auto& device : hardware::CameraRegistry::Instance().Cameras()) {
+        if (device->Id() == name) {
+            camera = std::dynamic_pointer_cast<hardware::SimulatedCamera>(device);
+        }
+    }
+    if (!camera) {
+        return what + ": this run has no such camera (see --cameras)";
+    }
+    if (action == CameraAction::RaiseFailed) {
+        camera->RaiseFailed(1, "failure raised by the script");
+        return std::nullopt;
+    }
+    // The port's operations under the names the simulated camera records them by.
+    static const std::pair<const char*, const char*> recorded[] = {
+        {"Open", "InitializeAsync"},
+        {"StartPreview", "StartPreviewAsync"},
+        {"StopPreview", "StopPreviewAsync"},
+        {"SetPreviewRotation", "SetEncodingPropertiesAsync"},
+        {"CapturePhoto", "CapturePhotoToStreamAsync"},
+        {"PrepareRecord", "PrepareRecordAsync"},
+        {"StartRecord", "StartRecordAsync"},
+        {"StopRecord", "StopRecordAsync"},
+        {"FinishRecord", "FinishRecordAsync"},
+        {"Focus", "FocusAsync"},
+        {"LockFocus", "LockAsync"},
+        {"UnlockFocus", "UnlockAsync"},
+        {"SetFocusPreset", "SetPresetAsync"},
+        {"SetRegions", "SetRegionsAsync"},
+        {"ClearRegions", "ClearRegionsAsync"},
+    };
+    const char* call = nullptr;
+    for (const auto& [port, simulated] : recorded) {
+        if (operation == port) {
+            call = simulated;
+        }
+    }
+    if (call == nullptr) {
+        return what + ": no camera operation \"" + operation + "\"";
+    }
+    switch (action) {
+    case CameraAction::FailNext:
+        camera->FailNext(call, foundation::ErrorKind::General,
+                         operation + " failed (injected by the script)");
+        break;
+    case CameraAction::Hold:
+        camera->Hold(call);
+        break;
+    default:
+        camera->Release(call);
+        break;
+    }
+    return std::nullopt;
+#else
+    (void)action;
+    (void)operation;
+    return what + ": " + kNotYet;
+#endif
 }
 
 void ShellSession::SuspendForExit(std::chrono::milliseconds limit) {

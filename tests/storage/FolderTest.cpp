@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PlatformError.h"
 #include "platform/storage/StorageFolder.h"
+#include "support/UnwritableFolder.h"
 
 #include <set>
 #include <thread>
@@ -43,6 +44,20 @@ TEST_F(FolderTest, TakenNameGetsNumberedVariantsAndTheExistingFileIsKept) {
     EXPECT_EQ(ReadText(Work / "VEKPhoto_1.jpg"), "first");
     // The names are held, but no empty file lies under them before content is committed.
     EXPECT_EQ(Entries(Work), std::vector<std::string>{"VEKPhoto_1.jpg"});
+}
+
+TEST_F(FolderTest, AttributesSayWhetherThisUserCanMakeFilesInTheFolderNow) {
+    auto folder = WorkFolder();
+    EXPECT_EQ(folder->Attributes(), FileAttributes::Directory);
+    {
+        testsupport::UnwritableFolder unwritable(Home.parent_path(), Work);
+        EXPECT_EQ(folder->Attributes(), FileAttributes::Directory | FileAttributes::ReadOnly);
+        EXPECT_EQ(
+            KindOf([&] { Await(folder->CreateFileAsync("x.jpg", CreationCollisionOption::FailIfExists)); }),
+            ErrorKind::AccessDenied)
+            << "the flag tells the truth";
+    }
+    EXPECT_EQ(folder->Attributes(), FileAttributes::Directory);
 }
 
 TEST_F(FolderTest, NameTakenByAFolderOrALinkIsNeverReplacedOrFollowed) {

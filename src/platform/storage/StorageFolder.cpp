@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -208,6 +209,14 @@ Task<std::shared_ptr<StorageFile>> StorageFolder::GetFileAsync(std::string name)
 std::shared_ptr<StorageFileQueryResult>
 StorageFolder::CreateFileQueryWithOptions(QueryOptions options) const {
     return std::make_shared<StorageFileQueryResult>(_handle, std::move(options));
+}
+
+FileAttributes StorageFolder::Attributes() const {
+    // The effective ids decide, as they decide every file the application makes here.
+    if (faccessat(_handle->Fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        return FileAttributes::Directory | FileAttributes::ReadOnly;
+    }
+    return FileAttributes::Directory;
 }
 
 } // namespace vek::storage

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/foundation/Task.h"
+#include "platform/storage/FileAttributes.h"
 #include "platform/storage/QueryOptions.h"
 #include "platform/storage/StorageFile.h"
 #include "platform/storage/StorageFileQueryResult.h"
@@ -26,6 +27,8 @@ public:
 
     const std::string& Name() const { return _name; }
     const std::string& Path() const; // absolute
+    // Directory, and ReadOnly when this user cannot make files in the folder now.
+    FileAttributes Attributes() const;
 
     // Opens the folder at an absolute path (following links on the way, as the user set them up).
     static foundation::Task<std::shared_ptr<StorageFolder>> GetFolderFromPathAsync(std::string path);
