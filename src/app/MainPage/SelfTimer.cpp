@@ -9,7 +9,7 @@
 namespace VEK {
 
 namespace {
-// Decimal digits with an optional sign and white space around them; nullopt for anything else.
+// Decimal digits with one optional sign and white space around them; nullopt for anything else.
 std::optional<int32_t> ParseSeconds(const std::string& text) {
     size_t begin = 0;
     size_t end = text.size();
@@ -20,7 +20,10 @@ std::optional<int32_t> ParseSeconds(const std::string& text) {
         --end;
     }
     if (begin < end && text[begin] == '+') {
-        ++begin;
+        ++begin; // from_chars takes a minus only, so a second sign ("+-5") must stop here
+        if (begin == end || !std::isdigit(static_cast<unsigned char>(text[begin]))) {
+            return std::nullopt;
+        }
     }
     int32_t value = 0;
     auto [ptr, ec] = std::from_chars(text.data() + begin, text.data() + end, value);
@@ -80,6 +83,15 @@ void MainPage::SetShootTimer() {
     ShootTimer->Start();
 }
 
+void MainPage::StopCountDown() {
+    if (!ShootTimer->IsEnabled()) {
+        return;
+    }
+    ShootTimer->Stop();
+    CountDownPanel->Visibility(ui::Visibility::Collapsed);
+    TimerButton->Visibility(_cameraMode ? ui::Visibility::Visible : ui::Visibility::Collapsed);
+}
+
 foundation::FireAndForget MainPage::ShootTimer_Tick(ui::DispatcherTimer*, const void*) {
     CountDownPanel->Visibility(ui::Visibility::Visible);
     CountDownTextPanel->Text(std::to_string(CountDown));
@@ -88,6 +100,17 @@ foundation::FireAndForget MainPage::ShootTimer_Tick(ui::DispatcherTimer*, const 
         co_return;
     }
     ShootTimer->Stop();
+    {
+        // A switch or a resumption that is bringing the camera up is waited for: the photo is
+        // taken with the camera it brings.
+        auto guard = co_await _cameraLock.AcquireAsync();
+    }
+    if (!_isPreviewing) {
+        // No camera to take it with: the countdown ends as a cancelled one does.
+        CountDownPanel->Visibility(ui::Visibility::Collapsed);
+        TimerButton->Visibility(ui::Visibility::Visible);
+        co_return;
+    }
     try {
         co_await TakePhotoAsync();
     } catch (...) {
