@@ -3,8 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
-#include <sstream>
+#include <optional>
 
 namespace vek::shell {
 
@@ -31,28 +32,71 @@ const char* ScriptHelp() {
 
 namespace {
 
+// Words of the camera list that stand for a whole choice rather than one camera: each must stand
+// alone.
+constexpr const char* kCameraKeywords[] = {"none", "auto", "real"};
+// The simulated cameras by name.
+constexpr const char* kCameraNames[] = {"rear", "front", "external"};
+
+template <size_t N> bool IsOneOf(const std::string& word, const char* const (&words)[N]) {
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+// The names of a comma-separated list, empty ones included ("rear," has two: "rear" and "").
 std::vector<std::string> SplitCameras(const std::string& list) {
     std::vector<std::string> names;
-    std::stringstream in(list);
-    std::string name;
-    while (std::getline(in, name, ',')) {
-        names.push_back(name);
+    size_t begin = 0;
+    while (true) {
+        size_t comma = list.find(',', begin);
+        names.push_back(list.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
+        if (comma == std::string::npos) {
+            return names;
+        }
+        begin = comma + 1;
     }
-    return names;
+}
+
+// Why `names` is no valid camera list, or nothing when it is.
+std::optional<std::string> CameraListProblem(const std::vector<std::string>& names) {
+    const std::string choices =
+        "give auto, real, or rear, front, external (comma-separated, each once), or none";
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        if (name.empty()) {
+            return "--cameras: an empty camera name; " + choices;
+        }
+        if (IsOneOf(name, kCameraKeywords)) {
+            if (names.size() != 1) {
+                return "--cameras: \"" + name + "\" stands alone, not in a list; " + choices;
+            }
+            continue;
+        }
+        if (!IsOneOf(name, kCameraNames)) {
+            return "--cameras: unknown camera \"" + name + "\"; " + choices;
+        }
+        if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), name) !=
+            names.begin() + static_cast<std::ptrdiff_t>(i)) {
+            return "--cameras: the camera \"" + name + "\" is named twice; " + choices;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
-    CLI::App app{"VEK Camera: a camera application for real or simulated cameras."};
+    CLI::App app{"VEK Camera: a camera application for real or simulated cameras.", kProgramName};
     app.footer(std::string(KeyHelp()) + "\n" + ScriptHelp());
     app.set_help_flag("-h,--help", "Print this help and exit");
+    app.set_version_flag("--version", std::string(kProgramName) + " " + kVersion,
+                         "Print the version and exit");
 
     ShellOptions options;
     std::string script;
     std::string device = "phone";
     std::string cameras = "auto";
     std::string access;
+    std::string microphone = "auto";
     std::string screenshot;
 
     app.add_flag("--headless", options.Headless, "Run without a window (with --script)");
@@ -67,6 +111,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     app.add_option("--camera-access", access, "Refuse camera access")
         ->check(CLI::IsMember({"denied"}))
         ->type_name("denied");
+    app.add_option("--microphone", microphone,
+                   "Sound of videos: the system's microphone (else the simulated tone with simulated "
+                   "cameras), none, or the simulated tone")
+        ->check(CLI::IsMember({"auto", "none", "sim"}))
+        ->type_name("auto|none|sim");
     app.add_option("--screenshot-on-exit", screenshot, "Save the rendered page as PNG at exit")
         ->type_name("PATH");
     app.add_flag("--dump-on-exit", options.DumpOnExit, "Print the state dump (as the script's dump) at exit");
@@ -81,48 +130,47 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } catch (const CLI::CallForHelp&) {
         result.Message = app.help();
         return result;
+    } catch (const CLI::CallForVersion&) {
+        result.Message = std::string(kProgramName) + " " + kVersion + "\n";
+        return result;
     } catch (const CLI::ParseError& error) {
         result.ExitCode = 2;
         result.MessageIsError = true;
-        result.Message = std::string(error.what()) + "\nRun with --help for the options.\n";
+        result.Message = std::string(kProgramName) + ": " + error.what() + "\nRun " + kProgramName +
+                         " --help for the options.\n";
         return result;
     }
 
     auto fail = [&](const std::string& message) {
         result.ExitCode = 2;
         result.MessageIsError = true;
-        result.Message = message + "\n";
+        result.Message = std::string(kProgramName) + ": " + message + "\n";
         return result;
     };
 
     options.Device = device == "desktop" ? DeviceProfileName::Desktop : DeviceProfileName::Phone;
     options.CameraAccessDenied = access == "denied";
+    options.Microphone = microphone == "none"  ? MicrophoneChoice::None
+                         : microphone == "sim" ? MicrophoneChoice::Simulated
+                                               : MicrophoneChoice::Auto;
     if (!script.empty()) {
         options.ScriptPath = script;
     }
     if (!screenshot.empty()) {
         options.ScreenshotOnExit = screenshot;
     }
+    auto cameraNames = SplitCameras(cameras);
+    if (auto problem = CameraListProblem(cameraNames)) {
+        return fail(*problem);
+    }
     if (cameras == "auto") {
-        options.CameraChoice = CameraSelection::Auto;
+        options.CameraChoice = CameraSelection::Auto; // the simulated pair stays the fallback
     } else if (cameras == "real") {
         options.CameraChoice = CameraSelection::Real;
         options.Cameras.clear();
-    } else if (cameras == "none") {
-        options.CameraChoice = CameraSelection::Simulated;
-        options.Cameras.clear();
     } else {
         options.CameraChoice = CameraSelection::Simulated;
-        options.Cameras = SplitCameras(cameras);
-        if (options.Cameras.empty()) {
-            return fail("--cameras: give auto, real, rear, front, external (comma-separated) or none");
-        }
-        for (const auto& name : options.Cameras) {
-            if (name != "rear" && name != "front" && name != "external") {
-                return fail("--cameras: unknown camera \"" + name +
-                            "\" (auto, real, rear, front, external or none)");
-            }
-        }
+        options.Cameras = cameras == "none" ? std::vector<std::string>{} : cameraNames;
     }
     if (options.Headless && !options.ScriptPath) {
         return fail("--headless needs --script FILE (- for standard input)");

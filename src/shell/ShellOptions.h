@@ -7,7 +7,16 @@
 
 namespace vek::shell {
 
+// The program's name as its messages begin with it, and its version.
+inline constexpr const char* kProgramName = "vek-camera";
+inline constexpr const char* kVersion = VEK_VERSION;
+// The application's id: the name of its desktop entry, metainfo and icon, and the window's class.
+inline constexpr const char* kApplicationId = VEK_APPLICATION_ID;
+
 enum class DeviceProfileName { Phone = 0, Desktop = 1 };
+// Where recordings take their sound from: the system's microphone when there is one, else the
+// simulated one when the cameras are simulated (Auto); no sound; or always the simulated tone.
+enum class MicrophoneChoice { Auto = 0, None = 1, Simulated = 2 };
 
 // Which cameras the run uses: the real ones when there are any, else the simulated pair (Auto);
 // the real ones only (Real); the simulated ones named in `Cameras` (Simulated).
@@ -21,6 +30,7 @@ struct ShellOptions {
     // The simulated cameras (also Auto's fallback); empty: no camera at all.
     std::vector<std::string> Cameras{"rear", "front"};
     bool CameraAccessDenied = false;
+    MicrophoneChoice Microphone = MicrophoneChoice::Auto;
     std::optional<std::string> ScreenshotOnExit;
     bool DumpOnExit = false; // prints the `dump` lines when the run ends
 };

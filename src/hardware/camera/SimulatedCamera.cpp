@@ -533,7 +533,18 @@ Task<VideoFramePtr> SimulatedCamera::CapturePhotoAsync() {
         zoom = _caps.Zoom.Supported ? _caps.Zoom.Value : 1.0f;
         torch = _caps.Torch.Enabled;
     }
-    co_return _pattern.Still(_config.PhotoWidth, _config.PhotoHeight, zoom, torch);
+    // The scene of this instant, as the latest frame due now shows it, at the photo's size.
+    int64_t now = NowUs();
+    uint64_t index =
+        now <= 0 ? 0
+                 : static_cast<uint64_t>(now) * static_cast<uint64_t>(_config.FramesPerSecond) / 1'000'000ull;
+    while (index > 0 && FrameTimeUs(index) > now) {
+        --index;
+    }
+    while (FrameTimeUs(index + 1) <= now) {
+        ++index;
+    }
+    co_return _pattern.Frame(_config.PhotoWidth, _config.PhotoHeight, zoom, torch, 0, FrameTimeUs(index));
 }
 
 Task<void> SimulatedCamera::PrepareRecordAsync() {

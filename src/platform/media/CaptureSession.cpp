@@ -1,6 +1,7 @@
 #include "platform/media/CaptureSession.h"
 
 #include "platform/foundation/PlatformError.h"
+#include "platform/media/CaptureStatus.h"
 #include "platform/media/MediaCapture.h"
 #include "platform/media/RecordingSink.h"
 
@@ -39,6 +40,7 @@ bool CaptureSession::CompleteInitialize(std::shared_ptr<hardware::CameraDevice> 
     }
     _camera = std::move(camera);
     _phase = Phase::Initialized;
+    NoteCaptureStarted();
     return true;
 }
 
@@ -157,6 +159,7 @@ std::shared_ptr<MediaCapture> CaptureSession::OwnerForEvent(MediaCapture*& raw) 
 }
 
 void CaptureSession::OnFailed(uint32_t code, const std::string& message) {
+    NoteCaptureFailed(message);
     MediaCapture* raw = nullptr;
     auto keepAlive = OwnerForEvent(raw);
     if (raw) {
