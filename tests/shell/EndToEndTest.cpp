@@ -129,7 +129,7 @@ TEST(EndToEnd, DesktopProfileRunsLandscape) {
 
 TEST(EndToEnd, WithoutADisplayTheWindowedStartSaysHowToRunHeadless) {
     ProgramRun run;
-    auto result = run.Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER @VEK@");
+    auto result = run.Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER @VEK@ --cameras rear,front");
     EXPECT_NE(result.ExitCode, 0);
     EXPECT_NE(result.Err.find("no display found"), std::string::npos) << result.Err;
     EXPECT_NE(result.Err.find("--headless --script"), std::string::npos) << result.Err;
@@ -140,7 +140,7 @@ TEST(EndToEnd, AnUnreachableDisplaySaysItCouldNotConnect) {
     // A display number no X server answers on. The leak check is off: the X library that failed
     // to connect keeps its allocations to the end of the process.
     auto result =
-        run.Run("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:8731 ASAN_OPTIONS=detect_leaks=0 @VEK@");
+        run.Run("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:8731 ASAN_OPTIONS=detect_leaks=0 @VEK@ --cameras rear,front");
     EXPECT_EQ(result.ExitCode, 3);
     EXPECT_NE(result.Err.find("vek-camera: could not connect to the display DISPLAY=:8731"),
               std::string::npos)
@@ -154,7 +154,7 @@ TEST(EndToEnd, AMissingPackageFolderNamesWhereItWasLookedFor) {
     auto alone = run.Home() / "alone" / "bin";
     std::filesystem::create_directories(alone);
     std::filesystem::copy_file(VEK_CAMERA_BINARY, alone / "vek-camera");
-    auto result = run.Run(ShellQuote((alone / "vek-camera").string()) + " --headless --script - </dev/null");
+    auto result = run.Run(ShellQuote((alone / "vek-camera").string()) + " --cameras rear,front --headless --script - </dev/null");
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Err.rfind("vek-camera: ", 0), 0u) << result.Err;
     EXPECT_NE(result.Err.find((alone / "package").string()), std::string::npos) << result.Err;
@@ -164,7 +164,7 @@ TEST(EndToEnd, AMissingPackageFolderNamesWhereItWasLookedFor) {
 
 TEST(EndToEnd, ScriptErrorsBeginWithTheProgramName) {
     ProgramRun run;
-    auto result = run.Run("printf 'click NoSuchButton\\nfrobnicate\\n' | @VEK@ --headless --script -");
+    auto result = run.Run("printf 'click NoSuchButton\\nfrobnicate\\n' | @VEK@ --cameras rear,front --headless --script -");
     EXPECT_NE(result.Err.find("vek-camera: script line 1: click NoSuchButton: no such element"),
               std::string::npos)
         << result.Err;
@@ -187,7 +187,7 @@ TEST(EndToEnd, AScriptReproducesAFailedReleaseAtSuspensionAndInputWhileSuspended
                                               "key camera\n"
                                               "wait 500\n"
                                               "dump\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_NE(result.Err.find("StopPreview failed"), std::string::npos) << result.Err;
     EXPECT_NE(result.Err.find("script line 3: click SwitchToFrontCameraButton: refused, the application is "

@@ -49,7 +49,7 @@ TEST(Reliability, AFileSizeLimitFailsThePhotoQuietlyAndTheRunGoesOn) {
     ProgramRun run;
     auto script = run.WriteFile("photo.txt", "wait 200\nclick TakeButton\nwait 200\ndump\n");
     // A limit far below the size of a photo.
-    auto limited = run.Run("ulimit -f 128; @VEK@ --headless --script " + ShellQuote(script.string()));
+    auto limited = run.Run("ulimit -f 128; @VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     ASSERT_EQ(limited.ExitCode, 0) << "a limit must not end the run (153 is SIGXFSZ)\n" << limited.Err;
     auto page = PageLine(limited.Out);
     if (page.is_null()) {
@@ -60,7 +60,7 @@ TEST(Reliability, AFileSizeLimitFailsThePhotoQuietlyAndTheRunGoesOn) {
     EXPECT_TRUE(NamesIn(photos).empty()) << ::testing::PrintToString(NamesIn(photos));
 
     // Without the limit the next run saves, and nothing of the failed photo is in its way.
-    auto free = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto free = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     ASSERT_EQ(free.ExitCode, 0) << free.Err;
     auto names = NamesIn(photos);
     ASSERT_EQ(names.size(), 1u) << ::testing::PrintToString(names);
@@ -81,7 +81,7 @@ TEST(Reliability, AFullDiskKeepsThePhotosSavedAndLeavesNothingOfTheOneThatDidNot
                                               "wait 1000\nclick TakeButton\nwait 200\ndump\n");
     auto result = run.Run("unshare -m sh -c " +
                           ShellQuote("mount -t tmpfs -o size=320k tmpfs " + ShellQuote(photos.string()) +
-                                     " && " + ShellQuote(VEK_CAMERA_BINARY) + " --headless --script " +
+                                     " && " + ShellQuote(VEK_CAMERA_BINARY) + " --cameras rear,front --headless --script " +
                                      ShellQuote(script.string()) + " && ls -a " +
                                      ShellQuote((photos / "VEK").string())));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
