@@ -197,10 +197,14 @@ void AppWindow::HandleKey(SDL_Keycode key) {
     case SDLK_SPACE:
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        Report(_session.Click("TakeButton", false));
+        if (!_session.Suspended()) { // a suspended application takes no input
+            Report(_session.Click("TakeButton", false));
+        }
         break;
     case SDLK_c:
-        Report(_session.PressCameraKey());
+        if (!_session.Suspended()) {
+            Report(_session.PressCameraKey());
+        }
         break;
     case SDLK_1:
     case SDLK_2:
@@ -273,7 +277,8 @@ void AppWindow::HandleEvent(const SDL_Event& event) {
         HandleWindowEvent(event.window);
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT) {
+        // A suspended application takes no input: presses, drags and taps are ignored.
+        if (event.button.button == SDL_BUTTON_LEFT && !_session.Suspended()) {
             foundation::Point point = PointerPosition(event.button.x, event.button.y);
             auto root = _session.Root();
             _dragging = TopmostAt<ui::Slider>(point, root);
@@ -291,13 +296,13 @@ void AppWindow::HandleEvent(const SDL_Event& event) {
         }
         break;
     case SDL_MOUSEMOTION:
-        if (_dragging && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
+        if (_dragging && (event.motion.state & SDL_BUTTON_LMASK) != 0 && !_session.Suspended()) {
             std::static_pointer_cast<ui::Slider>(_dragging)->SetValueFromPosition(
                 PointerPosition(event.motion.x, event.motion.y));
         }
         break;
     case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT) {
+        if (event.button.button == SDL_BUTTON_LEFT && !_session.Suspended()) {
             foundation::Point point = PointerPosition(event.button.x, event.button.y);
             if (_dragging) {
                 _dragging.reset();

@@ -24,6 +24,11 @@
 #include "hardware/camera/SimulatedCamera.h"
 #endif
 
+#if VEK_HARDWARE_AUDIO_LINKED
+#include "hardware/audio/MicrophoneRegistry.h"
+#include "hardware/audio/SimulatedMicrophone.h"
+#endif
+
 #if VEK_MEDIA_LINKED
 #include "platform/media/CaptureStatus.h"
 #include "platform/media/codec/VideoThumbnailDecoder.h"
@@ -38,6 +43,8 @@ namespace vek::shell {
 namespace {
 
 constexpr const char* kNotYet = "not available yet in this build";
+// A suspended application is not on the screen: no input reaches it.
+constexpr const char* kSuspendedRefusal = ": refused, the application is suspended";
 // One frame period of the simulated cameras (30 frames a second).
 constexpr foundation::TimeSpan kFramePeriod{10'000'000 / 30};
 
@@ -60,6 +67,7 @@ ShellSession::ShellSession(const ShellOptions& options, SessionTime time) : _opt
     _start = _clock->Now();
     ConfigureDevices();
     ConfigureCameras();
+    ConfigureMicrophone();
     _host = std::make_unique<ui::ApplicationHost>(_clock);
     if (_options.Device == DeviceProfileName::Desktop) {
         SetWindowSize(foundation::Size(640, 360));
@@ -86,6 +94,10 @@ ShellSession::~ShellSession() {
     } // joins the pool's workers when nothing else holds it
     settle();
     _host.reset();
+#if VEK_HARDWARE_AUDIO_LINKED
+    hardware::MicrophoneRegistry::Instance().Reset();
+    _simulatedMicrophone.reset();
+#endif
 #if VEK_HARDWARE_CAMERA_LINKED
     hardware::CameraRegistry::Instance().Reset();
 #endif
@@ -124,6 +136,38 @@ void ShellSession::ConfigureCameras() {
     media::ClearCaptureFailure();
     // Videos get their gallery thumbnail from their first frame.
     media::InstallVideoThumbnailDecoder();
+#endif
+}
+
+void ShellSession::ConfigureMicrophone() {
+#if VEK_HARDWARE_AUDIO_LINKED
+    auto& registry = hardware::MicrophoneRegistry::Instance();
+    registry.Reset();
+    if (_options.Microphone == MicrophoneChoice::None) {
+        registry.SetMicrophone(nullptr); // the user chose silence: nothing to report
+        return;
+    }
+    // The simulated tone goes with the simulated cameras (and is what `sim` asks for).
+    if (_options.Microphone == MicrophoneChoice::Simulated || !_options.Cameras.empty()) {
+        auto microphone = std::make_shared<hardware::SimulatedMicrophone>();
+        auto epoch = std::chrono::steady_clock::now();
+#if VEK_HARDWARE_CAMERA_LINKED
+        // One clock for picture and sound.
+        for (const auto& device : hardware::CameraRegistry::Instance().Cameras()) {
+            if (auto camera = std::dynamic_pointer_cast<hardware::SimulatedCamera>(device)) {
+                epoch = camera->Epoch();
+                break;
+            }
+        }
+#endif
+        microphone->SetPacing(_time == SessionTime::Virtual ? hardware::FramePacing::Manual
+                                                            : hardware::FramePacing::RealTime,
+                              epoch);
+        _simulatedMicrophone = microphone;
+        registry.SetMicrophone(std::move(microphone));
+        return;
+    }
+    registry.SetMicrophone(nullptr, "no microphone found");
 #endif
 }
 
@@ -171,6 +215,11 @@ void ShellSession::EmitCameraFrames() {
         }
     }
 #endif
+#if VEK_HARDWARE_AUDIO_LINKED
+    if (_simulatedMicrophone) {
+        _simulatedMicrophone->EmitUntil(_cameraTimeUs);
+    }
+#endif
 }
 
 void ShellSession::AdvanceTime(foundation::TimeSpan span) {
@@ -192,6 +241,9 @@ void ShellSession::AdvanceTime(foundation::TimeSpan span) {
 
 std::optional<std::string> ShellSession::Click(const std::string& target, bool byTag) {
     std::string what = byTag ? "click tag:" + target : "click " + target;
+    if (Suspended()) {
+        return what + kSuspendedRefusal;
+    }
     auto element = byTag ? FindByTag(Root(), target) : FindByName(Root(), target);
     if (!element) {
         return what + ": no such element";
@@ -213,6 +265,9 @@ std::optional<std::string> ShellSession::Click(const std::string& target, bool b
 }
 
 std::optional<std::string> ShellSession::TapPreview(double x, double y) {
+    if (Suspended()) {
+        return std::string("tap") + kSuspendedRefusal;
+    }
     auto root = Root();
     std::shared_ptr<ui::UIElement> preview = FindByName(root, "PreviewControl");
     if (!preview) {
@@ -231,6 +286,9 @@ std::optional<std::string> ShellSession::TapPreview(double x, double y) {
 }
 
 std::optional<std::string> ShellSession::Slide(const std::string& name, double value) {
+    if (Suspended()) {
+        return "slide " + name + kSuspendedRefusal;
+    }
     auto element = FindByName(Root(), name);
     if (!element) {
         return "slide " + name + ": no such element";
@@ -250,6 +308,9 @@ std::optional<std::string> ShellSession::Slide(const std::string& name, double v
 }
 
 std::optional<std::string> ShellSession::PressCameraKey() {
+    if (Suspended()) {
+        return std::string("key camera") + kSuspendedRefusal;
+    }
 #if VEK_HARDWARE_SENSORS_LINKED
     if (!Devices().PressCameraKey()) {
         return std::string("key camera: this device has no camera key");
@@ -353,6 +414,70 @@ std::optional<std::string> ShellSession::Resume() {
 
 bool ShellSession::Suspended() const {
     return _suspended || _suspending;
+}
+
+std::optional<std::string> ShellSession::ControlCamera(const std::string& name, CameraAction action,
+                                                       const std::string& operation) {
+    std::string what = "camera " + name;
+#if VEK_HARDWARE_CAMERA_LINKED
+    std::shared_ptr<hardware::SimulatedCamera> camera;
+    for (const auto& device : hardware::CameraRegistry::Instance().Cameras()) {
+        if (device->Id() == name) {
+            camera = std::dynamic_pointer_cast<hardware::SimulatedCamera>(device);
+        }
+    }
+    if (!camera) {
+        return what + ": this run has no such camera (see --cameras)";
+    }
+    if (action == CameraAction::RaiseFailed) {
+        camera->RaiseFailed(1, "failure raised by the script");
+        return std::nullopt;
+    }
+    // The port's operations under the names the simulated camera records them by.
+    static const std::pair<const char*, const char*> recorded[] = {
+        {"Open", "InitializeAsync"},
+        {"StartPreview", "StartPreviewAsync"},
+        {"StopPreview", "StopPreviewAsync"},
+        {"SetPreviewRotation", "SetEncodingPropertiesAsync"},
+        {"CapturePhoto", "CapturePhotoToStreamAsync"},
+        {"PrepareRecord", "PrepareRecordAsync"},
+        {"StartRecord", "StartRecordAsync"},
+        {"StopRecord", "StopRecordAsync"},
+        {"FinishRecord", "FinishRecordAsync"},
+        {"Focus", "FocusAsync"},
+        {"LockFocus", "LockAsync"},
+        {"UnlockFocus", "UnlockAsync"},
+        {"SetFocusPreset", "SetPresetAsync"},
+        {"SetRegions", "SetRegionsAsync"},
+        {"ClearRegions", "ClearRegionsAsync"},
+    };
+    const char* call = nullptr;
+    for (const auto& [port, simulated] : recorded) {
+        if (operation == port) {
+            call = simulated;
+        }
+    }
+    if (call == nullptr) {
+        return what + ": no camera operation \"" + operation + "\"";
+    }
+    switch (action) {
+    case CameraAction::FailNext:
+        camera->FailNext(call, foundation::ErrorKind::General,
+                         operation + " failed (injected by the script)");
+        break;
+    case CameraAction::Hold:
+        camera->Hold(call);
+        break;
+    default:
+        camera->Release(call);
+        break;
+    }
+    return std::nullopt;
+#else
+    (void)action;
+    (void)operation;
+    return what + ": " + kNotYet;
+#endif
 }
 
 void ShellSession::SuspendForExit(std::chrono::milliseconds limit) {

@@ -15,6 +15,10 @@
 #include <optional>
 #include <string>
 
+namespace vek::hardware {
+class SimulatedMicrophone;
+}
+
 namespace vek::shell {
 
 // How the session keeps time: a virtual clock that only moves with AdvanceTime and cameras that
@@ -63,6 +67,13 @@ public:
     std::optional<std::string> Suspend();
     std::optional<std::string> Resume();
     bool Suspended() const;
+
+    // The script's hand on a simulated camera ("rear", "front", "external"): the next call of a
+    // camera-port operation ("Open", "StopPreview", ...) fails, or waits until released while time
+    // goes on; or the camera raises its failure event from a thread of its own.
+    enum class CameraAction { FailNext = 0, Hold = 1, Release = 2, RaiseFailed = 3 };
+    std::optional<std::string> ControlCamera(const std::string& name, CameraAction action,
+                                             const std::string& operation);
     // The window closes: the application is suspended (its camera released) as when it leaves
     // the screen, waiting at most `limit` for the suspension's deferrals.
     void SuspendForExit(std::chrono::milliseconds limit);
@@ -83,11 +94,14 @@ public:
 private:
     void ConfigureDevices();
     void ConfigureCameras();
+    void ConfigureMicrophone();
     void EmitCameraFrames();
     foundation::Task<void> SuspendThenAsync(bool resumeAfter);
 
     ShellOptions _options;
     SessionTime _time;
+    // The simulated microphone when recordings use it (the host paces it with the cameras).
+    std::shared_ptr<hardware::SimulatedMicrophone> _simulatedMicrophone;
     std::shared_ptr<foundation::Clock> _clock;
     std::unique_ptr<ui::ApplicationHost> _host;
     foundation::TimePoint _start;

@@ -165,7 +165,7 @@ TEST(EndToEnd, AMissingPackageFolderNamesWhereItWasLookedFor) {
 TEST(EndToEnd, ScriptErrorsBeginWithTheProgramName) {
     ProgramRun run;
     auto result = run.Run("printf 'click NoSuchButton\\nfrobnicate\\n' | @VEK@ --headless --script -");
-    EXPECT_NE(result.Err.find("vek-camera: click NoSuchButton: no such element"), std::string::npos)
+    EXPECT_NE(result.Err.find("vek-camera: script line 1: click NoSuchButton: no such element"), std::string::npos)
         << result.Err;
     EXPECT_NE(result.Err.find("vek-camera: script line 2:"), std::string::npos) << result.Err;
 }

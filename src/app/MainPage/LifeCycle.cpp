@@ -29,6 +29,8 @@ void MainPage::OnNavigatedTo(const ui::NavigationEventArgs&) {
 }
 
 void MainPage::OnNavigatingFrom(const ui::NavigatingCancelEventArgs&) {
+    // A countdown has no page left to take its photo on.
+    StopCountDown();
     foundation::Spawn(StopOrderAsync());
 }
 
@@ -44,8 +46,18 @@ foundation::Task<void> MainPage::StopOrderAsync() {
     // The frame drops the page as it navigates away; the page must outlive its own release.
     auto self = shared_from_this();
     auto guard = co_await _orderLock.AcquireAsync();
-    co_await CleanupCameraAsync();
+    // The events come off even when the camera's release failed: left on, the next start would
+    // subscribe them a second time.
+    std::exception_ptr failure;
+    try {
+        co_await CleanupCameraAsync();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     co_await CleanupUiAsync();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 bool MainPage::IsCurrentPage() const {
@@ -79,21 +91,8 @@ foundation::Task<void> MainPage::SetupUiAsync() {
         _deviceOrientation = _orientationSensor->GetCurrentOrientation();
     }
 
-    auto pictures = co_await storage::StorageLibrary::GetLibraryAsync(storage::KnownLibraryId::Pictures);
-    _capturePicturesFolder = pictures->SaveFolder();
-    if (!_capturePicturesFolder) {
-        _capturePicturesFolder = storage::ApplicationData::Current()->LocalFolder();
-    }
-    _capturePicturesFolder = co_await _capturePicturesFolder->CreateFolderAsync(
-        FolderName, storage::CreationCollisionOption::OpenIfExists);
-
-    auto videos = co_await storage::StorageLibrary::GetLibraryAsync(storage::KnownLibraryId::Videos);
-    _captureVideosFolder = videos->SaveFolder();
-    if (!_captureVideosFolder) {
-        _captureVideosFolder = storage::ApplicationData::Current()->LocalFolder();
-    }
-    _captureVideosFolder = co_await _captureVideosFolder->CreateFolderAsync(
-        FolderName, storage::CreationCollisionOption::OpenIfExists);
+    _capturePicturesFolder = co_await OpenCaptureFolderAsync(storage::KnownLibraryId::Pictures);
+    _captureVideosFolder = co_await OpenCaptureFolderAsync(storage::KnownLibraryId::Videos);
 
     storage::QueryOptions options(storage::CommonFileQuery::OrderByDate, {".jpg"});
     auto query = _capturePicturesFolder->CreateFileQueryWithOptions(options);
@@ -107,6 +106,26 @@ foundation::Task<void> MainPage::SetupUiAsync() {
     _isSupportedFrontCamera = front != nullptr;
 
     RegisterEventHandlers();
+}
+
+foundation::Task<std::shared_ptr<storage::StorageFolder>>
+MainPage::OpenCaptureFolderAsync(storage::KnownLibraryId library) {
+    auto saveFolder = (co_await storage::StorageLibrary::GetLibraryAsync(library))->SaveFolder();
+    if (saveFolder) {
+        // A subfolder that cannot take files (read-only, or a file or link in its place) would
+        // lose every capture: it is passed over like a library without a save folder.
+        std::shared_ptr<storage::StorageFolder> folder;
+        try {
+            folder = co_await saveFolder->CreateFolderAsync(FolderName,
+                                                            storage::CreationCollisionOption::OpenIfExists);
+        } catch (const foundation::PlatformError&) {
+        }
+        if (folder && !storage::HasFlag(folder->Attributes(), storage::FileAttributes::ReadOnly)) {
+            co_return folder;
+        }
+    }
+    co_return co_await storage::ApplicationData::Current()->LocalFolder()->CreateFolderAsync(
+        FolderName, storage::CreationCollisionOption::OpenIfExists);
 }
 
 foundation::Task<void> MainPage::CleanupUiAsync() {

@@ -16,6 +16,7 @@
 #include "platform/media/MediaCapture.h"
 #include "platform/storage/StorageFile.h"
 #include "platform/storage/StorageFolder.h"
+#include "platform/storage/StorageLibrary.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComponentConnector.h"
 #include "platform/ui/DispatcherTimer.h"
@@ -91,6 +92,10 @@ private:
     bool IsCurrentPage() const;
     foundation::Task<void> SetupUiAsync();
     foundation::Task<void> CleanupUiAsync();
+    // The subfolder FolderName of the library's save folder, or of the local folder when the
+    // library has none or that subfolder cannot be written.
+    foundation::Task<std::shared_ptr<storage::StorageFolder>>
+    OpenCaptureFolderAsync(storage::KnownLibraryId library);
 
     // Camera bring-up.
     foundation::Task<void> InitializeCameraAsync(bool reset);
@@ -141,6 +146,7 @@ private:
     void RadioButton_Click(ui::DependencyObject* sender, const ui::RoutedEventArgs& e);
     void TimerButton_Click(ui::DependencyObject* sender, const ui::RoutedEventArgs& e);
     void SetShootTimer();
+    void StopCountDown();
     foundation::FireAndForget ShootTimer_Tick(ui::DispatcherTimer* sender, const void* e);
     void HideTimerPanel();
 
@@ -247,6 +253,9 @@ private:
     foundation::AsyncLock _cameraLock;
     // Start and stop orders run one after the other, in the order they were asked for.
     foundation::AsyncLock _orderLock;
+    // Whether the device events are subscribed: a second registration would make every event count
+    // twice (two photos for one key press) and leave a handler behind at the page's end.
+    bool _eventsRegistered = false;
     foundation::Task<void> InitializeCameraCoreAsync(bool reset);
     foundation::Task<void> CleanupCameraCoreAsync();
 };
