@@ -52,7 +52,7 @@ TEST(EndToEnd, DumpShowsTheSelfTimerChoicesAndTheFocusMarker) {
     ProgramRun run;
     auto script = run.WriteFile("unnamed.txt", "wait 300\nclick TimerButton\nclick tag:5\nclick FocusButton\n"
                                                "wait 100\ntap 100 100\nwait 50\ndump\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     auto lines = JsonLines(result.Out);
     if (lines.empty() || lines.back()["page"].is_null()) {

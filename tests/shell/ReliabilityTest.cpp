@@ -129,11 +129,11 @@ std::optional<testing::ProgramResult> OnSmallDisk(const ProgramRun& run, const s
 TEST(Reliability, AScreenshotThatCannotBeWrittenFailsTheRunAndLeavesNoEmptyPicture) {
     ProgramRun run;
     auto script = run.WriteFile("full.txt", "wait 100\nscreenshot /dev/full\nwait 100\n");
-    auto command = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto command = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     EXPECT_EQ(command.ExitCode, 1);
     EXPECT_NE(command.Err.find("script line 2: screenshot"), std::string::npos) << command.Err;
     auto quiet = run.WriteFile("quiet.txt", "wait 100\n");
-    auto option = run.Run("@VEK@ --headless --script " + ShellQuote(quiet.string()) +
+    auto option = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(quiet.string()) +
                           " --screenshot-on-exit /dev/full");
     EXPECT_EQ(option.ExitCode, 1);
     EXPECT_NE(option.Err.find("/dev/full"), std::string::npos) << option.Err;
@@ -141,7 +141,7 @@ TEST(Reliability, AScreenshotThatCannotBeWrittenFailsTheRunAndLeavesNoEmptyPictu
     // A disk too small for the picture: the run fails, and no empty or cut PNG is left.
     const auto disk = run.Home() / "shots";
     auto small = OnSmallDisk(run, disk, "4k",
-                             "@VEK@ --headless --script " + ShellQuote(quiet.string()) +
+                             "@VEK@ --cameras rear,front --headless --script " + ShellQuote(quiet.string()) +
                                  " --screenshot-on-exit " + ShellQuote((disk / "exit.png").string()) +
                                  " ; status=$?; ls -A " + ShellQuote(disk.string()) + "; exit $status");
     if (!small) {
@@ -158,7 +158,7 @@ TEST(Reliability, ADumpWhosePathsAreNotUtf8StillHoldsThePageLine) {
     auto script = run.WriteFile("dump.txt", "wait 100\ndump\n");
     // The user's home itself has such a name.
     auto result = run.Run("HOME=" + ShellQuote((run.Home() / strange).string()) +
-                          " @VEK@ --headless --script " + ShellQuote(script.string()) + " --dump-on-exit");
+                          " @VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()) + " --dump-on-exit");
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     size_t pages = 0;
     std::istringstream in(result.Out);
@@ -181,7 +181,7 @@ TEST(Reliability, ADumpWhosePathsAreNotUtf8StillHoldsThePageLine) {
 TEST(Reliability, AnErrorQuotesAHugeLineOnlyInPartAndNamesItsLine) {
     ProgramRun run;
     auto script = run.WriteFile("huge.txt", "wait 10\n" + std::string(10'000'000, 'x') + "\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_NE(result.Err.find("script line 2"), std::string::npos) << result.Err.substr(0, 200);
     EXPECT_LT(result.Err.size(), 1000u);
@@ -200,7 +200,7 @@ TEST(Reliability, PhotoNamesFollowTheVirtualTimeFromTheRealTimeOfTheStart) {
     auto script =
         run.WriteFile("clock.txt", "wait 200\nclick TakeButton\nwait 5000\nclick TakeButton\nwait 200\n");
     std::time_t before = std::time(nullptr);
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     std::time_t after = std::time(nullptr);
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     auto names = NamesIn(run.Home() / "Pictures" / "VEK");
