@@ -42,9 +42,11 @@ public:
     // An existing subfolder (NotFound when there is none).
     foundation::Task<std::shared_ptr<StorageFolder>> GetFolderAsync(std::string name);
 
-    // A file. GenerateUniqueName creates a new empty file, "NAME (2).EXT", ... when the name is
-    // taken, never replacing one; FailIfExists fails on a taken name; OpenIfExists opens an
-    // existing file unchanged; ReplaceExisting swaps in a new empty file in one step.
+    // A file. GenerateUniqueName makes a new file, "NAME (2).EXT", ... when the name is taken,
+    // never replacing one; it shows on the disk with its first committed content (a name too
+    // long to be written safely is shortened first). FailIfExists fails on a taken name;
+    // OpenIfExists opens an existing file unchanged; ReplaceExisting swaps in a new empty file in
+    // one step.
     foundation::Task<std::shared_ptr<StorageFile>> CreateFileAsync(std::string desiredName,
                                                                    CreationCollisionOption option);
     // An existing file (NotFound when there is none).
