@@ -14,13 +14,16 @@ class IRecordingSink;
 
 namespace detail {
 class CaptureSession;
-}
+class RecordingAudio;
+} // namespace detail
 
 // States: Prepared -> Started -> Stopped -> Finished.
 // - StartAsync only from Prepared (otherwise InvalidState).
 // - StopAsync from Started stops the frames; on a Stopped or Finished recording it does nothing
 //   (a record-limit stop may follow a user's stop); on a Prepared recording that never started it
 //   fails with InvalidState.
+// - The microphone (when there is one) runs from the prepare to the stop; its sound is recorded
+//   from the start to the stop.
 // - FinishAsync completes the file (from Started it stops first); on a Finished recording it does
 //   nothing. After the capture object is closed, Stop and Finish still work without the camera,
 //   so the frames recorded so far are kept in a playable file.
@@ -29,7 +32,8 @@ public:
     enum class State { Prepared, Started, Stopped, Finished };
 
     LowLagMediaRecording(std::shared_ptr<detail::CaptureSession> session,
-                         std::shared_ptr<IRecordingSink> sink, std::string path);
+                         std::shared_ptr<IRecordingSink> sink, std::string path,
+                         std::shared_ptr<detail::RecordingAudio> audio = nullptr);
     ~LowLagMediaRecording();
 
     foundation::Task<void> StartAsync();
@@ -45,6 +49,7 @@ private:
     std::shared_ptr<detail::CaptureSession> _session;
     std::shared_ptr<IRecordingSink> _sink;
     std::string _path;
+    std::shared_ptr<detail::RecordingAudio> _audio; // null: a recording without sound
     mutable std::mutex _mutex;
     State _state = State::Prepared;
 };

@@ -5,6 +5,7 @@
 #include "platform/foundation/PlatformError.h"
 #include "platform/media/CaptureSession.h"
 #include "platform/media/PhotoEncoder.h"
+#include "platform/media/RecordingAudio.h"
 #include "platform/media/RecordingSink.h"
 #include "platform/media/RotationKey.h"
 #include "platform/storage/RandomAccessStream.h"
@@ -217,13 +218,36 @@ MediaCapture::PrepareLowLagRecordToStorageFileAsync(std::shared_ptr<MediaEncodin
         }
     }
     co_await camera->PrepareRecordAsync();
+    // The recording's sound: the microphone is started now so that it is running when the
+    // first frame comes; without one the video is recorded without sound.
+    auto startAudio = [] { return detail::StartRecordingAudio(); };
+    std::shared_ptr<detail::RecordingAudio> audio =
+        co_await foundation::RunOnExecutorAsync(std::move(startAudio));
+    if (audio) {
+        settings.AudioChannels = audio->Channels();
+    }
     auto open = [settings] { return std::shared_ptr<IRecordingSink>(OpenRecordingSink(settings)); };
-    std::shared_ptr<IRecordingSink> sink = co_await foundation::RunOnExecutorAsync(std::move(open));
+    std::shared_ptr<IRecordingSink> sink;
+    try {
+        sink = co_await foundation::RunOnExecutorAsync(std::move(open));
+    } catch (...) {
+        if (audio) {
+            audio->Stop();
+        }
+        throw;
+    }
     if (session->IsClosed()) {
+        if (audio) {
+            audio->Stop();
+        }
         sink->Finish();
         Throw(ErrorKind::InvalidState, "PrepareLowLagRecordToStorageFileAsync: the capture object is closed");
     }
-    co_return std::make_shared<LowLagMediaRecording>(session, std::move(sink), settings.Path);
+    if (audio) {
+        audio->Attach(sink);
+    }
+    co_return std::make_shared<LowLagMediaRecording>(session, std::move(sink), settings.Path,
+                                                     std::move(audio));
 }
 
 hardware::VideoFramePtr MediaCapture::LatestPreviewFrame() const {

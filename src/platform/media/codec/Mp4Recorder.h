@@ -1,8 +1,10 @@
-// The MP4 recorder: encodes I420 camera frames to H.264 (libx264) on a worker thread of its own and
-// writes them to a crash-safe fragmented MP4 file whose track carries the recording's rotation.
+// The MP4 recorder: encodes I420 camera frames to H.264 (libx264) and microphone sound to AAC on a
+// worker thread of its own and writes them, interleaved in capture order, to a crash-safe
+// fragmented MP4 file whose video track carries the recording's rotation.
 #pragma once
 
 #include "hardware/VideoFrame.h"
+#include "hardware/audio/AudioBlock.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +22,8 @@ struct Mp4RecorderSettings {
     // display matrix (a stored 90 is shown turned 90 degrees clockwise) and kept exactly as
     // container metadata.
     int RotationDegrees = 360;
+    // 0: no sound track; 1 or 2: an AAC track of that many channels beside the video.
+    int AudioChannels = 0;
 };
 
 class Mp4Recorder {
@@ -34,6 +38,13 @@ public:
     // oldest queued frames are dropped so memory stays bounded.
     void PushFrame(hardware::VideoFramePtr frame);
 
+    // Any thread. Queues microphone sound (48 kHz, the settings' channel count) stamped on the
+    // frames' clock; the track starts with the first frame and keeps in step with it. Ignored
+    // without a sound track and after EndAudio or Finish.
+    void PushAudio(hardware::AudioBlockPtr block);
+    // The microphone is gone: the sound track ends with what it gave, the video goes on.
+    void EndAudio();
+
     // Blocks until every queued frame is encoded and the file is complete and closed. Idempotent.
     // Throws foundation::PlatformError when writing the file failed (the first call only).
     void Finish();
@@ -42,6 +53,8 @@ public:
     int64_t FramesWritten() const;
     // Frames pushed but never written (queue overflow, wrong size, no time advance, after Finish).
     int64_t FramesDropped() const;
+    // AAC packets written so far (0 without a sound track).
+    int64_t AudioPacketsWritten() const;
 
     // Finishes if not finished (never throws).
     ~Mp4Recorder();
