@@ -11,6 +11,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Window.h"
 #include "shell/ElementSearch.h"
+#include "shell/FirstFrameReport.h"
 #include "shell/StateLine.h"
 
 #include <nlohmann/json.hpp>
@@ -232,6 +233,9 @@ void ShellSession::AdvanceTime(foundation::TimeSpan span) {
         _host->Dispatcher()->AdvanceBy(step);
         EmitCameraFrames();
         Settle();
+        if (FirstFrameReportWanted() && PreviewHasFrame()) {
+            ReportFirstPreviewFrame();
+        }
     }
 }
 
@@ -488,6 +492,15 @@ void ShellSession::SuspendForExit(std::chrono::milliseconds limit) {
         }
     }
     _resumeWhenSuspended = false;
+}
+
+bool ShellSession::PreviewHasFrame() const {
+    auto preview = FindFirst(Root(), [](const ui::UIElement& e) {
+        auto* capture = dynamic_cast<const ui::CaptureElement*>(&e);
+        return capture != nullptr && capture->Source() != nullptr;
+    });
+    auto* capture = dynamic_cast<const ui::CaptureElement*>(preview.get());
+    return capture != nullptr && capture->IsVisibleInTree() && capture->Source()->LatestPreviewFrame() != nullptr;
 }
 
 std::string ShellSession::StateLine() const {

@@ -81,6 +81,8 @@ public:
     // The line the window shows over the preview when none runs (see StateLine.h); empty when
     // there is nothing to say.
     std::string StateLine() const;
+    // Whether the page's preview element shows a camera frame now.
+    bool PreviewHasFrame() const;
 
     // The hook for DisplayRequest: the window keeps the screensaver off while it is active.
     void SetDisplayRequestHook(std::function<void(bool active)> hook);
