@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/DateTime.h"
 #include "platform/foundation/Task.h"
 #include "platform/ui/ApplicationHost.h"
 #include "platform/ui/UIElement.h"
@@ -105,6 +106,8 @@ private:
     std::shared_ptr<foundation::Clock> _clock;
     std::unique_ptr<ui::ApplicationHost> _host;
     foundation::TimePoint _start;
+    foundation::LocalTimeSource _previousLocalTime; // restored when a virtual-time session ends
+    bool _ownsLocalTime = false;
     int64_t _cameraTimeUs = 0;
     bool _suspending = false;
     bool _suspended = false;
