@@ -423,7 +423,7 @@ int RunWindowed(const ShellOptions& options, const ApplicationStart& start) {
         return 3;
     }
     FontSet fonts(VEK_FONT_PATH);
-    ShellSession session(options, SessionTime::RealTime);
+    ShellSession session(ResolveCameraChoice(options, std::cerr), SessionTime::RealTime);
     ui::TextBlock::SetTextMeasurer(
         [&fonts](const std::string& text, double size) { return fonts.Measure(text, size); });
     AppWindow window(session, fonts);
@@ -433,11 +433,22 @@ int RunWindowed(const ShellOptions& options, const ApplicationStart& start) {
     if (options.DumpOnExit) {
         WriteDump(std::cout, session.Root(), session.Page());
     }
+    int status = 0;
     if (options.ScreenshotOnExit) {
-        window.SaveScreenshot(*options.ScreenshotOnExit);
+        try {
+            window.SaveScreenshot(*options.ScreenshotOnExit);
+        } catch (const std::exception& e) {
+            std::cerr << kProgramName << ": " << e.what() << std::endl;
+            status = 1;
+        }
+    }
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << kProgramName << ": cannot write the dump to standard output" << std::endl;
+        status = 1;
     }
     session.SuspendForExit(std::chrono::seconds(5));
-    return 0;
+    return status;
 }
 
 } // namespace vek::shell
