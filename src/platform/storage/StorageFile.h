@@ -25,6 +25,8 @@ public:
 
     const std::string& Name() const { return _name; }
     const std::string& Path() const { return _path; } // absolute
+    // The folder the file is in, held open: writers open the file through it, never by path.
+    const std::shared_ptr<const FolderHandle>& Folder() const { return _folder; }
     // The extension with its dot, as written in the name (".jpg"), or empty.
     std::string FileType() const;
 

@@ -4,7 +4,10 @@
 
 #include "hardware/VideoFrame.h"
 
+#include <fcntl.h>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +15,8 @@
 namespace vek::media {
 
 struct Mp4RecorderSettings {
+    // The file, relative to `Folder`: a plain name inside a held folder, or a path (with
+    // Folder left at the current directory).
     std::string Path;
     int Width = 0;  // even
     int Height = 0; // even
@@ -20,7 +25,17 @@ struct Mp4RecorderSettings {
     // display matrix (a stored 90 is shown turned 90 degrees clockwise) and kept exactly as
     // container metadata.
     int RotationDegrees = 360;
+    // The folder descriptor the file is opened in (borrowed: the recorder keeps its own copy).
+    int Folder = AT_FDCWD;
+    // Called once, on the recorder's thread, as soon as writing fails (a full disk, a file-size
+    // limit); the file then ends at its last whole fragment and later frames are dropped.
+    std::function<void(const std::string& message)> OnFailure = nullptr;
 };
+
+// The steps of a finish, for tests that stop a process at each of them.
+enum class FinishStep { FragmentsComplete, TemporaryCreated, TemporaryWritten, Renamed };
+using FinishStepHook = void (*)(FinishStep);
+void SetFinishStepHook(FinishStepHook hook);
 
 class Mp4Recorder {
 public:
@@ -33,15 +48,25 @@ public:
     // not advance, and frames pushed after Finish are dropped. If the encoder falls behind, the
     // oldest queued frames are dropped so memory stays bounded.
     void PushFrame(hardware::VideoFramePtr frame);
+    // The same, but never drops for lack of room: returns once the frame is written (or refused).
+    // For cameras timed by the host's virtual clock, whose time must not pass the encoder.
+    void PushFrameAndWait(hardware::VideoFramePtr frame);
 
-    // Blocks until every queued frame is encoded and the file is complete and closed. Idempotent.
-    // Throws foundation::PlatformError when writing the file failed (the first call only).
+    // Blocks until every queued frame is encoded and the file is complete and closed: the
+    // fragments written while recording are rewritten into a plain MP4 whose header states the
+    // duration and indexes every sample (in a temporary beside the file, renamed over it, so
+    // the name always holds a playable file). A recording without a frame leaves no file.
+    // Idempotent. Throws foundation::PlatformError when writing the file failed (the first call
+    // only); after a failure while recording the file keeps its whole fragments.
     void Finish();
 
     // Frames encoded and written to the file so far.
     int64_t FramesWritten() const;
-    // Frames pushed but never written (queue overflow, wrong size, no time advance, after Finish).
+    // Frames pushed but never written (queue overflow, wrong size, no time advance, after Finish
+    // or a write failure).
     int64_t FramesDropped() const;
+    // Of those, the frames dropped because the encoder fell behind.
+    int64_t FramesLost() const;
 
     // Finishes if not finished (never throws).
     ~Mp4Recorder();
@@ -52,6 +77,7 @@ public:
 private:
     struct State;
     explicit Mp4Recorder(std::unique_ptr<State> state);
+    void Push(hardware::VideoFramePtr frame, bool wait);
     std::unique_ptr<State> _state;
 };
 
