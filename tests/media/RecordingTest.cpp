@@ -154,12 +154,22 @@ TEST_F(RecordingTest, StateRulesFailClearlyOrDoNothingAndCorruptNothing) {
     EXPECT_EQ(log->finishes, 1);
     EXPECT_EQ(FramesInSink(), 4u) << "frames at 0, 1/30, 2/30 and 3/30 s";
 
-    // One recording at a time per capture object.
+    // One recording at a time per capture object, from its prepare to its finish: a second
+    // prepare meanwhile opens nothing and leaves the first its frames.
+    int opened = log->opened;
     auto first = Run(capture->PrepareLowLagRecordToStorageFileAsync(Profile(360), NewFile()));
-    auto second = Run(capture->PrepareLowLagRecordToStorageFileAsync(Profile(360), NewFile()));
+    EXPECT_EQ(FailureOf(capture->PrepareLowLagRecordToStorageFileAsync(Profile(360), NewFile())),
+              ErrorKind::InvalidState)
+        << "prepared";
     Run(first->StartAsync());
-    EXPECT_EQ(FailureOf(second->StartAsync()), ErrorKind::InvalidState);
+    EXPECT_EQ(FailureOf(capture->PrepareLowLagRecordToStorageFileAsync(Profile(360), NewFile())),
+              ErrorKind::InvalidState)
+        << "running";
+    EXPECT_EQ(log->opened, opened + 1);
+    EXPECT_TRUE(rear->IsRecording());
     Run(first->FinishAsync());
+    auto next = Run(capture->PrepareLowLagRecordToStorageFileAsync(Profile(360), NewFile()));
+    Run(next->FinishAsync());
 }
 
 TEST_F(RecordingTest, BadProfilesAreRefusedBeforeAnythingIsOpened) {

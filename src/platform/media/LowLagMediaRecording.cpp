@@ -13,8 +13,10 @@ using foundation::Task;
 using foundation::Throw;
 
 LowLagMediaRecording::LowLagMediaRecording(std::shared_ptr<detail::CaptureSession> session,
-                                           std::shared_ptr<IRecordingSink> sink, std::string path)
-    : _session(std::move(session)), _sink(std::move(sink)), _path(std::move(path)) {}
+                                           std::shared_ptr<IRecordingSink> sink, std::string path,
+                                           uint64_t ticket, std::shared_ptr<detail::RecordingFailure> failure)
+    : _session(std::move(session)), _sink(std::move(sink)), _path(std::move(path)), _ticket(ticket),
+      _failure(std::move(failure)) {}
 
 LowLagMediaRecording::~LowLagMediaRecording() {
     // A recording dropped before its finish still leaves a complete file.
@@ -23,9 +25,12 @@ LowLagMediaRecording::~LowLagMediaRecording() {
         try {
             _sink->Finish();
         } catch (...) {
-            foundation::ReportUnhandledError(std::current_exception());
+            if (!_failure || !_failure->Reported) {
+                foundation::ReportUnhandledError(std::current_exception());
+            }
         }
     }
+    _session->ReleaseRecording(_ticket);
 }
 
 LowLagMediaRecording::State LowLagMediaRecording::CurrentState() const {
@@ -99,10 +104,38 @@ Task<void> LowLagMediaRecording::FinishAsync() {
         co_await camera->FinishRecordAsync();
     }
     auto sink = _sink;
-    auto finish = [sink] { sink->Finish(); };
-    co_await foundation::RunOnExecutorAsync(std::move(finish));
-    std::lock_guard lock(_mutex);
-    _state = State::Finished;
+    auto failure = _failure;
+    auto finish = [sink, failure] {
+        try {
+            sink->Finish();
+        } catch (...) {
+            // Reported when it happened; the file keeps what was written before it.
+            if (!failure || !failure->Reported) {
+                throw;
+            }
+        }
+    };
+    std::exception_ptr error;
+    try {
+        co_await foundation::RunOnExecutorAsync(std::move(finish));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // The writer is done either way: the capture object may prepare the next recording.
+    _session->ReleaseRecording(_ticket);
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    {
+        std::lock_guard lock(_mutex);
+        _state = State::Finished;
+    }
+    if (int64_t lost = sink->FramesLost(); lost > 0) {
+        foundation::ReportUnhandledError(std::make_exception_ptr(foundation::PlatformError(
+            ErrorKind::General, "the recording " + _path + " lost " + std::to_string(lost) + " of " +
+                                    std::to_string(lost + sink->FramesWritten()) +
+                                    " frames: the recorder fell behind the camera")));
+    }
 }
 
 } // namespace vek::media

@@ -1,6 +1,7 @@
 #include "platform/media/RecordingSink.h"
 
 #include "platform/foundation/PlatformError.h"
+#include "platform/storage/FolderHandle.h"
 
 #include <mutex>
 #include <utility>
@@ -21,8 +22,12 @@ class Mp4RecordingSink final : public IRecordingSink {
 public:
     explicit Mp4RecordingSink(std::unique_ptr<Mp4Recorder> recorder) : _recorder(std::move(recorder)) {}
     void PushFrame(hardware::VideoFramePtr frame) override { _recorder->PushFrame(std::move(frame)); }
+    void PushFrameAndWait(hardware::VideoFramePtr frame) override {
+        _recorder->PushFrameAndWait(std::move(frame));
+    }
     void Finish() override { _recorder->Finish(); }
     int64_t FramesWritten() const override { return _recorder->FramesWritten(); }
+    int64_t FramesLost() const override { return _recorder->FramesLost(); }
 
 private:
     std::unique_ptr<Mp4Recorder> _recorder;
@@ -32,7 +37,13 @@ private:
 std::unique_ptr<IRecordingSink> OpenMp4(const RecordingSinkSettings& settings) {
 #if VEK_MEDIA_MP4
     Mp4RecorderSettings recorder;
-    recorder.Path = settings.Path;
+    if (settings.Folder) {
+        recorder.Folder = settings.Folder->Fd();
+        recorder.Path = settings.Name;
+    } else {
+        recorder.Path = settings.Path;
+    }
+    recorder.OnFailure = settings.OnFailure;
     recorder.Width = settings.Width;
     recorder.Height = settings.Height;
     recorder.FramesPerSecond = settings.FramesPerSecond;
