@@ -13,6 +13,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg libimage-exiftool-perl imagemagick
   xvfb xauth xdotool
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pipewire
+  pipewire pipewire-bin wireplumber dbus-daemon gstreamer1.0-tools
   clang libclang-rt-14-dev
 )
 

@@ -2,6 +2,7 @@
 // when the capture or the saving fails.
 #include "AppFixture.h"
 #include "ExifOrientation.h"
+#include "support/ProcessRun.h"
 
 #include <csignal>
 #include <fstream>
@@ -49,9 +50,8 @@ TEST_F(Photo, TheNameIsTheTwelveHourLocalTimeAndAClashGetsAUniqueVariant) {
         int hour, minute, second;
         const char* name;
     } table[] = {
-        {0, 30, 0, "VEKPhoto_20170304123000.jpg"},
-        {1, 5, 9, "VEKPhoto_20170304010509.jpg"},
-        {13, 5, 9, "VEKPhoto_20170304010509 (2).jpg"},
+        {0, 30, 0, "VEKPhoto_20170304123000.jpg"},     {12, 0, 0, "VEKPhoto_20170304120000.jpg"},
+        {1, 5, 9, "VEKPhoto_20170304010509.jpg"},      {13, 5, 9, "VEKPhoto_20170304010509 (2).jpg"},
         {13, 5, 9, "VEKPhoto_20170304010509 (3).jpg"},
     };
     for (const auto& row : table) {
@@ -68,7 +68,39 @@ TEST_F(Photo, TheNameIsTheTwelveHourLocalTimeAndAClashGetsAUniqueVariant) {
                 << "the earlier file stays";
         }
     }
-    EXPECT_EQ(FilesIn(Photos()).size(), 4u);
+    EXPECT_EQ(FilesIn(Photos()).size(), 5u);
+}
+
+TEST_F(Photo, TheExifDataNamesTheCameraAndTheLocalTimeOfTheCaptureBesideTheOrientation) {
+    const struct {
+        bool front;
+        const char* model;
+        int orientation; // upright on a portrait display: rear 6, front 8
+    } table[] = {{false, "Simulated rear camera", 6}, {true, "Simulated front camera", 8}};
+    for (const auto& row : table) {
+        TearDown();
+        fs::remove_all(Photos());
+        SetUp();
+        now = {2016, 12, 31, 9, 0, 0};
+        Launch();
+        if (row.front) {
+            ASSERT_TRUE(Click("SwitchToFrontCameraButton"));
+        }
+        rear->Hold("CapturePhotoToStreamAsync");
+        front->Hold("CapturePhotoToStreamAsync");
+        ASSERT_TRUE(Click("TakeButton"));
+        now = {2017, 3, 4, 13, 5, 9}; // the moment the camera delivers; EXIF keeps the 24-hour clock
+        rear->Release("CapturePhotoToStreamAsync");
+        front->Release("CapturePhotoToStreamAsync");
+        Pump();
+        auto file = Photos() / "VEKPhoto_20170304010509.jpg";
+        ASSERT_TRUE(fs::exists(file)) << row.model;
+        auto read = vek::testsupport::Run(
+            {"exiftool", "-s3", "-n", "-Make", "-Model", "-DateTimeOriginal", "-Orientation", file.string()});
+        ASSERT_EQ(read.ExitCode, 0) << "exiftool is needed";
+        EXPECT_EQ(read.Output, std::string("VEK\n") + row.model + "\n2017:03:04 13:05:09\n" +
+                                   std::to_string(row.orientation) + "\n");
+    }
 }
 
 TEST_F(Photo, AnExternalCameraAlwaysTagsNormal) {

@@ -50,7 +50,8 @@ TEST_F(SelfTimer, AChoiceSetsTheIntervalLabelAndIconAndAnythingButANumberIsIgnor
 
     ChooseTimer("5");
     ASSERT_TRUE(Click("TimerButton"));
-    for (const char* tag : {"abc", "", "5s", "99999999999"}) {
+    for (const char* tag :
+         {"abc", "", "5s", "99999999999", "+-5", "-+5", "++5", "--5", "+", "-", "+ 5", "5 5"}) {
         Choose(tag);
         EXPECT_EQ(a.TimerInterval(), 5) << '"' << tag << '"';
         EXPECT_EQ(Element<ui::StackPanel>("TimerPanel")->Visibility(), ui::Visibility::Visible) << tag;

@@ -38,7 +38,7 @@ TEST(TestPatternTest, StillPicturesAreCachedAndFramesCarryAMovingMarker) {
     EXPECT_EQ(pattern.Still(640, 360, 1.0f, false), pattern.Still(640, 360, 1.0f, false));
     auto first = pattern.Frame(640, 360, 1.0f, false, 1, 0);
     auto later = pattern.Frame(640, 360, 1.0f, false, 20, 33333);
-    EXPECT_NE(TestPattern::MarkerX(640, 360, 1), TestPattern::MarkerX(640, 360, 20));
+    EXPECT_NE(TestPattern::MarkerX(640, 360, 0), TestPattern::MarkerX(640, 360, 33333));
     EXPECT_NE(first->Data, later->Data);
     EXPECT_EQ(later->Sequence, 20u);
     EXPECT_EQ(later->TimestampUs, 33333);

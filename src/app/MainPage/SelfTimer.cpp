@@ -9,7 +9,7 @@
 namespace VEK {
 
 namespace {
-// Decimal digits with an optional sign and white space around them; nullopt for anything else.
+// Decimal digits with one optional sign and white space around them; nullopt for anything else.
 std::optional<int32_t> ParseSeconds(const std::string& text) {
     size_t begin = 0;
     size_t end = text.size();
@@ -20,7 +20,10 @@ std::optional<int32_t> ParseSeconds(const std::string& text) {
         --end;
     }
     if (begin < end && text[begin] == '+') {
-        ++begin;
+        ++begin; // from_chars takes a minus only, so a second sign ("+-5") must stop here
+        if (begin == end || !std::isdigit(static_cast<unsigned char>(text[begin]))) {
+            return std::nullopt;
+        }
     }
     int32_t value = 0;
     auto [ptr, ec] = std::from_chars(text.data() + begin, text.data() + end, value);

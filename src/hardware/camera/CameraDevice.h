@@ -20,6 +20,10 @@ public:
 
     virtual const std::string& Id() const = 0;
     virtual const std::string& DisplayName() const = 0;
+    // Who made the camera and its model, as a photo's EXIF data names them; an empty make is left
+    // out. A device that knows no better gives its display name as the model.
+    virtual std::string Make() const { return {}; }
+    virtual std::string Model() const { return DisplayName(); }
     // None for an external camera (no known place on the enclosure).
     virtual std::optional<CameraPanel> Panel() const = 0;
     virtual StreamDescription Stream(CameraStream stream) const = 0;

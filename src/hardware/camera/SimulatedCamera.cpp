@@ -63,6 +63,7 @@ SimulatedCamera::Config SimulatedCamera::DefaultConfig(std::string_view kind) {
     if (kind == "rear") {
         config.Id = "rear";
         config.DisplayName = "Rear camera";
+        config.Model = "Simulated rear camera";
         config.Panel = CameraPanel::Back;
         auto& c = config.Capabilities;
         c.Torch = {.Supported = true, .PowerSupported = true, .Enabled = false, .PowerPercent = 0.0f};
@@ -82,6 +83,7 @@ SimulatedCamera::Config SimulatedCamera::DefaultConfig(std::string_view kind) {
     } else if (kind == "front") {
         config.Id = "front";
         config.DisplayName = "Front camera";
+        config.Model = "Simulated front camera";
         config.Panel = CameraPanel::Front;
         auto& c = config.Capabilities;
         c.Focus.Supported = true;
@@ -92,6 +94,7 @@ SimulatedCamera::Config SimulatedCamera::DefaultConfig(std::string_view kind) {
     } else if (kind == "external") {
         config.Id = "external";
         config.DisplayName = "External camera";
+        config.Model = "Simulated external camera";
         auto& c = config.Capabilities;
         c.Torch = {.Supported = true, .PowerSupported = false, .Enabled = false, .PowerPercent = 0.0f};
         c.Zoom = {.Supported = true,
@@ -530,7 +533,18 @@ Task<VideoFramePtr> SimulatedCamera::CapturePhotoAsync() {
         zoom = _caps.Zoom.Supported ? _caps.Zoom.Value : 1.0f;
         torch = _caps.Torch.Enabled;
     }
-    co_return _pattern.Still(_config.PhotoWidth, _config.PhotoHeight, zoom, torch);
+    // The scene of this instant, as the latest frame due now shows it, at the photo's size.
+    int64_t now = NowUs();
+    uint64_t index =
+        now <= 0 ? 0
+                 : static_cast<uint64_t>(now) * static_cast<uint64_t>(_config.FramesPerSecond) / 1'000'000ull;
+    while (index > 0 && FrameTimeUs(index) > now) {
+        --index;
+    }
+    while (FrameTimeUs(index + 1) <= now) {
+        ++index;
+    }
+    co_return _pattern.Frame(_config.PhotoWidth, _config.PhotoHeight, zoom, torch, 0, FrameTimeUs(index));
 }
 
 Task<void> SimulatedCamera::PrepareRecordAsync() {

@@ -43,6 +43,8 @@ public:
     struct Config {
         std::string Id;
         std::string DisplayName;
+        std::string Make = "VEK";
+        std::string Model;                // empty: the display name
         std::optional<CameraPanel> Panel; // none: an external camera
         int PreviewWidth = 1280;
         int PreviewHeight = 720;
@@ -62,6 +64,8 @@ public:
     // --- CameraDevice ---
     const std::string& Id() const override { return _config.Id; }
     const std::string& DisplayName() const override { return _config.DisplayName; }
+    std::string Make() const override { return _config.Make; }
+    std::string Model() const override { return _config.Model.empty() ? _config.DisplayName : _config.Model; }
     std::optional<CameraPanel> Panel() const override { return _config.Panel; }
     StreamDescription Stream(CameraStream stream) const override;
     std::optional<int32_t> ReportedPreviewRotation() const override;

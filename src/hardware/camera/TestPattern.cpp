@@ -179,14 +179,16 @@ VideoFramePtr TestPattern::Still(int width, int height, float zoom, bool torch) 
     return entry.frame;
 }
 
-int TestPattern::MarkerX(int width, int height, uint64_t sequence) {
+int TestPattern::MarkerX(int width, int height, int64_t timestampUs) {
+    constexpr int64_t oneWayUs = 3'000'000;
+    constexpr double margin = 0.1; // of the width, more than half the square in any frame shape
     int size = std::max(2, height / 10) & ~1;
-    int span = std::max(1, width - size);
-    int speed = std::max(2, width / 90) & ~1;
-    // Back and forth across the frame, about three seconds each way at 30 frames per second.
-    uint64_t travel = (sequence * static_cast<uint64_t>(speed)) % (2 * static_cast<uint64_t>(span));
-    int x = static_cast<int>(travel < static_cast<uint64_t>(span) ? travel : 2 * span - travel);
-    return x & ~1;
+    // The square's centre goes a fraction of the way, the same for every frame size, so frames
+    // of any size (the preview's, the photo's) agree.
+    int64_t phase = ((timestampUs % (2 * oneWayUs)) + 2 * oneWayUs) % (2 * oneWayUs);
+    double fraction = static_cast<double>(phase < oneWayUs ? phase : 2 * oneWayUs - phase) / oneWayUs;
+    double centre = (margin + fraction * (1 - 2 * margin)) * width;
+    return std::clamp(static_cast<int>(std::lround(centre - size / 2.0)), 0, std::max(0, width - size)) & ~1;
 }
 
 VideoFramePtr TestPattern::Frame(int width, int height, float zoom, bool torch, uint64_t sequence,
@@ -200,7 +202,7 @@ VideoFramePtr TestPattern::Frame(int width, int height, float zoom, bool torch, 
     frame->TimestampUs = timestampUs;
 
     int size = std::max(2, height / 10) & ~1;
-    int x0 = MarkerX(width, height, sequence);
+    int x0 = MarkerX(width, height, timestampUs);
     int y0 = (height - size - height / 20) & ~1;
     Canvas c{width, height, frame->Y(), frame->U(), frame->V()};
     c.Fill(x0, y0, x0 + size, y0 + size, marker);

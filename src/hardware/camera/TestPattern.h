@@ -1,6 +1,8 @@
 // The simulated camera's picture, drawn straight into I420: colour bars, a grid, an arrow that
-// points to the top of the sensor, the camera's name, a marker that moves from frame to frame,
-// cropped by the zoom factor and brightened while the torch is lit.
+// points to the top of the sensor, the camera's name, a marker that moves with time, cropped by
+// the zoom factor and brightened while the torch is lit. Every frame size shows the same scene:
+// the marker stands at the same fraction of the frame's width at the same instant, so a photo
+// shows what the preview showed.
 #pragma once
 
 #include "hardware/VideoFrame.h"
@@ -20,14 +22,16 @@ public:
     explicit TestPattern(std::string label);
 
     // The still picture (no moving marker) for a frame size, zoom factor and torch state. Cached:
-    // the same arguments give the same frame object, so a photo costs no drawing.
+    // the same arguments give the same frame object, so each frame only copies it.
     VideoFramePtr Still(int width, int height, float zoom, bool torch);
-    // A preview frame: the still picture with the moving marker placed for `sequence`.
+    // A frame of the scene at `timestampUs` on the camera's clock: the still picture with the
+    // moving marker placed for that instant.
     VideoFramePtr Frame(int width, int height, float zoom, bool torch, uint64_t sequence,
                         int64_t timestampUs);
 
-    // Where the moving marker's left edge is for a frame (tests check that it moves).
-    static int MarkerX(int width, int height, uint64_t sequence);
+    // Where the moving marker's left edge is at an instant: its centre goes back and forth between
+    // a tenth and nine tenths of the width, three seconds each way.
+    static int MarkerX(int width, int height, int64_t timestampUs);
 
 private:
     struct Base {

@@ -84,12 +84,24 @@ std::optional<ExifSummary> ReadExif(std::span<const uint8_t> tiffPayload) {
     }
 }
 
-std::vector<uint8_t> BuildExifApp1(int width, int height, std::span<const uint8_t> previewJpeg) {
+std::vector<uint8_t> BuildExifApp1(int width, int height, std::span<const uint8_t> previewJpeg,
+                                   const CaptureMetadata& metadata) {
     PrepareExiv2();
     Exiv2::ExifData exif;
+    if (!metadata.Make.empty()) {
+        exif["Exif.Image.Make"] = metadata.Make;
+    }
+    if (!metadata.Model.empty()) {
+        exif["Exif.Image.Model"] = metadata.Model;
+    }
     exif["Exif.Image.Orientation"] = uint16_t(1);
     AddRequiredTags(exif);
     exif["Exif.Image.Software"] = "VEK Camera";
+    if (metadata.DateTimeOriginal) {
+        // EXIF's own form, on the 24-hour clock: "YYYY:MM:DD HH:MM:SS".
+        exif["Exif.Photo.DateTimeOriginal"] =
+            foundation::FormatDateTime(*metadata.DateTimeOriginal, "yyyy:MM:dd HH:mm:ss");
+    }
     SetUndefined(exif, "Exif.Photo.ExifVersion", "48 50 51 49");         // "0231"
     SetUndefined(exif, "Exif.Photo.ComponentsConfiguration", "1 2 3 0"); // Y Cb Cr
     SetUndefined(exif, "Exif.Photo.FlashpixVersion", "48 49 48 48");     // "0100"

@@ -2,9 +2,12 @@
 // always on bytes in memory.
 #pragma once
 
+#include "platform/foundation/DateTime.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace vek::imaging {
@@ -17,8 +20,18 @@ struct ExifSummary {
 // Reads the TIFF payload of an EXIF APP1 segment (after "Exif\0\0"). nullopt when it is malformed.
 std::optional<ExifSummary> ReadExif(std::span<const uint8_t> tiffPayload);
 
-// A complete APP1 segment (marker included) with orientation 1, the pixel size and the preview.
-std::vector<uint8_t> BuildExifApp1(int width, int height, std::span<const uint8_t> previewJpeg);
+// What a camera states about one photo: who made the camera and when the picture was taken (local
+// time, as photo managers sort by it). Empty fields are left out.
+struct CaptureMetadata {
+    std::string Make;
+    std::string Model;
+    std::optional<foundation::LocalDateTime> DateTimeOriginal;
+};
+
+// A complete APP1 segment (marker included) with orientation 1, the pixel size, the preview and
+// the capture's metadata.
+std::vector<uint8_t> BuildExifApp1(int width, int height, std::span<const uint8_t> previewJpeg,
+                                   const CaptureMetadata& metadata = {});
 
 // The JPEG with its EXIF Orientation (tag 274) set as a SHORT, the other metadata kept and the data
 // from the start-of-scan marker on unchanged. Throws PlatformError when the data is not a JPEG.

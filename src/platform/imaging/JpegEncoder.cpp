@@ -58,13 +58,13 @@ std::vector<uint8_t> EncodeJpeg(const YuvPlanes& image, int quality) {
     });
 }
 
-std::vector<uint8_t> EncodeCameraJpeg(const YuvPlanes& image, int quality) {
+std::vector<uint8_t> EncodeCameraJpeg(const YuvPlanes& image, int quality, const CaptureMetadata& metadata) {
     CheckPlanes(image);
     int previewW = 0, previewH = 0;
     FitToEdge(image.Width, image.Height, kPreviewEdge, previewW, previewH);
     const std::vector<uint8_t> preview =
         EncodeRgb(SampleYuvToRgb(image, previewW, previewH, kPreviewTaps), kPreviewQuality);
-    const std::vector<uint8_t> app1 = BuildExifApp1(image.Width, image.Height, preview);
+    const std::vector<uint8_t> app1 = BuildExifApp1(image.Width, image.Height, preview, metadata);
 
     return CompressPlanes(image, quality, [&](std::span<const uint8_t> jpeg) {
         // The EXIF segment follows the start-of-image marker directly, in place of the JFIF one.

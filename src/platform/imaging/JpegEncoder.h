@@ -1,6 +1,7 @@
 // JPEG encoding of camera frames: the bare encode, and the photo as a camera writes it.
 #pragma once
 
+#include "platform/imaging/ExifMetadata.h"
 #include "platform/imaging/YuvPlanes.h"
 
 #include <cstdint>
@@ -14,7 +15,8 @@ std::vector<uint8_t> EncodeJpeg(const YuvPlanes& image, int quality = 90);
 
 // The JPEG as a camera writes it: an EXIF APP1 segment right after the start-of-image marker,
 // carrying a small JPEG preview (IFD1, longer edge about 160 pixels, sampled from the planes) so a
-// gallery thumbnail needs no decode of the full image.
-std::vector<uint8_t> EncodeCameraJpeg(const YuvPlanes& image, int quality = 90);
+// gallery thumbnail needs no decode of the full image, and the capture's metadata.
+std::vector<uint8_t> EncodeCameraJpeg(const YuvPlanes& image, int quality = 90,
+                                      const CaptureMetadata& metadata = {});
 
 } // namespace vek::imaging

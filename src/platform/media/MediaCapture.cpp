@@ -165,11 +165,13 @@ Task<void> MediaCapture::CapturePhotoToStreamAsync(std::shared_ptr<ImageEncoding
         Throw(ErrorKind::NotSupported, "CapturePhotoToStreamAsync: photos are encoded as JPEG only");
     }
     hardware::VideoFramePtr frame = co_await camera->CapturePhotoAsync();
+    // The moment of the capture on the local clock (the one file names follow), and the camera.
+    detail::PhotoMetadata metadata{camera->Make(), camera->Model(), foundation::LocalNow()};
     // The in-memory stream is written on the worker; another stream takes the bytes afterwards.
     auto memory = std::dynamic_pointer_cast<storage::InMemoryRandomAccessStream>(stream);
     // GCC 12 may destroy a lambda temporary of a co_await expression twice: name it first.
-    auto encode = [frame, memory] {
-        std::vector<uint8_t> bytes = detail::EncodePhoto(*frame);
+    auto encode = [frame, memory, metadata = std::move(metadata)] {
+        std::vector<uint8_t> bytes = detail::EncodePhoto(*frame, metadata);
         if (memory) {
             memory->Write(bytes);
             bytes.clear();

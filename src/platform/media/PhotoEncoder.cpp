@@ -11,13 +11,15 @@
 
 namespace vek::media::detail {
 
-std::vector<uint8_t> EncodePhoto(const hardware::VideoFrame& frame) {
+std::vector<uint8_t> EncodePhoto(const hardware::VideoFrame& frame, const PhotoMetadata& metadata) {
 #if VEK_MEDIA_JPEG
     imaging::YuvPlanes planes{frame.Y(),    frame.U(),       frame.V(),       frame.Width,
                               frame.Height, frame.StrideY(), frame.StrideUV()};
-    return imaging::EncodeCameraJpeg(planes, PhotoJpegQuality);
+    return imaging::EncodeCameraJpeg(
+        planes, PhotoJpegQuality, imaging::CaptureMetadata{metadata.Make, metadata.Model, metadata.TakenAt});
 #else
     (void)frame;
+    (void)metadata;
     foundation::Throw(foundation::ErrorKind::NotSupported, "this build has no JPEG encoder");
 #endif
 }
