@@ -140,14 +140,14 @@ TEST_F(Video, ASecondPressDuringAStartNeitherCutsTheFirstRecordingNorLeavesTheCa
         Pump();
         ASSERT_TRUE(a.IsRecording());
         EXPECT_EQ(Icon("TakeButtonImage"), "/Assets/Buttons/take_video_recording.png");
-        int frames = rear->EmitFramesUntil(rear->NowUs() + 1'000'000);
+        rear->EmitFramesUntil(rear->NowUs() + 1'000'000);
         auto first = a.MediaRecording();
         Press();
         EXPECT_FALSE(a.IsRecording());
         EXPECT_FALSE(rear->IsRecording()) << "nobody's recording is left running";
         ASSERT_EQ(FilesIn(Videos()), std::vector<std::string>{"VEKVideo_20170304010509.mp4"})
             << "the failed attempt leaves no file";
-        EXPECT_EQ(Probe(first->Path()).Frames, frames) << "every frame of the first recording is kept";
+        EXPECT_EQ(Probe(first->Path()).Frames, 30) << "every frame of the first recording's second is kept";
 
         now.Second += 1;
         Record(); // and later recordings get their frames
@@ -190,17 +190,17 @@ TEST_F(Video, APhotoTakenDuringARecordingIsSavedAndTheRecordingRunsOnWhole) {
     Press();
     auto a = Access();
     ASSERT_TRUE(a.IsRecording());
-    int frames = rear->EmitFramesUntil(rear->NowUs() + 500'000);
+    rear->EmitFramesUntil(rear->NowUs() + 500'000);
     ASSERT_TRUE(Click("SwitchCameraVideoButton")); // photo mode; the recording runs on
     ASSERT_TRUE(Click("TakeButton"));
     EXPECT_EQ(FilesIn(Photos()), std::vector<std::string>{"VEKPhoto_20170304010509.jpg"});
     EXPECT_TRUE(a.IsRecording());
-    frames += rear->EmitFramesUntil(rear->NowUs() + 500'000);
+    rear->EmitFramesUntil(rear->NowUs() + 500'000);
     ASSERT_TRUE(Click("SwitchCameraVideoButton")); // video mode: the next press stops
     auto recording = a.MediaRecording();
     Press();
     EXPECT_FALSE(a.IsRecording());
-    EXPECT_EQ(Probe(recording->Path()).Frames, frames);
+    EXPECT_EQ(Probe(recording->Path()).Frames, 30) << "a second of frames, none lost to the photo";
     EXPECT_EQ(fs::path(a.LastFileCreated()->Path()).filename(), "VEKPhoto_20170304010509.jpg")
         << "the photo came last";
     EXPECT_TRUE(Errors().empty());

@@ -152,7 +152,7 @@ TEST_F(RecordingTest, StateRulesFailClearlyOrDoNothingAndCorruptNothing) {
     Run(recording->StopAsync());   // after the finish: nothing
     Run(recording->FinishAsync()); // nothing
     EXPECT_EQ(log->finishes, 1);
-    EXPECT_EQ(FramesInSink(), 4u) << "frames at 0, 1/30, 2/30 and 3/30 s";
+    EXPECT_EQ(FramesInSink(), 3u) << "frames at 1/30, 2/30 and 3/30 s: those after the start's instant";
 
     // One recording at a time per capture object, from its prepare to its finish: a second
     // prepare meanwhile opens nothing and leaves the first its frames.
@@ -237,7 +237,7 @@ TEST_F(RecordingTest, ClosingTheCaptureObjectStillLetsTheRecordingFinishItsFile)
     Run(recording->StopAsync());
     Run(recording->FinishAsync());
     EXPECT_EQ(log->finishes, 1);
-    EXPECT_EQ(FramesInSink(), 4u);
+    EXPECT_EQ(FramesInSink(), 3u);
 }
 
 TEST_F(RecordingTest, RecordingDroppedBeforeItsFinishStillCompletesTheFile) {
@@ -266,7 +266,7 @@ TEST_F(RecordingTest, RecordingThroughTheMp4RecorderIsReadableWithItsRotation) {
         throw;
     }
     Run(recording->StartAsync());
-    rear->EmitFramesUntil(999'999); // frames 0 to 29
+    rear->EmitFramesUntil(1'000'000); // frames 1 to 30: a second after the start
     Run(recording->StopAsync());
     Run(recording->FinishAsync());
     EXPECT_EQ(recording->FramesWritten(), 30);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <sstream>
 
 namespace vek::shell {
@@ -20,6 +21,40 @@ std::vector<nlohmann::json> JsonLines(const std::string& text) {
         lines.push_back(nlohmann::json::parse(line));
     }
     return lines;
+}
+
+// A headless run's time is virtual: the camera waits for the recorder, so a recording of N
+// seconds holds exactly N times 30 frames, in every run and wherever it starts.
+TEST(EndToEnd, AHeadlessRecordingHoldsEveryFrameOfItsVirtualTimeInEveryRun) {
+    if (!testing::HaveProgram("ffprobe")) {
+        GTEST_SKIP() << "ffprobe is not installed";
+    }
+    const struct {
+        int startMs;
+        int seconds;
+    } table[] = {{0, 1}, {17, 3}, {600, 3}};
+    for (const auto& row : table) {
+        for (int run = 0; run < 2; ++run) {
+            ProgramRun program;
+            auto script = program.WriteFile(
+                "record.txt", "wait " + std::to_string(row.startMs) + "\nclick SwitchCameraVideoButton\n" +
+                                  "click TakeButton\nwait " + std::to_string(row.seconds * 1000) +
+                                  "\nclick TakeButton\nquit\n");
+            auto result = program.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+            ASSERT_EQ(result.ExitCode, 0) << result.Err;
+            std::vector<std::filesystem::path> videos;
+            for (const auto& entry : std::filesystem::directory_iterator(program.Home() / "Videos" / "VEK")) {
+                videos.push_back(entry.path());
+            }
+            ASSERT_EQ(videos.size(), 1u);
+            auto probe = program.Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                     "stream=nb_read_frames -of default=nw=1:nk=1 " +
+                                     ShellQuote(videos[0].string()));
+            EXPECT_EQ(std::stoi(probe.Out), row.seconds * 30)
+                << "from " << row.startMs << " ms for " << row.seconds << " s, run " << run;
+            EXPECT_EQ(result.Err.find("lost"), std::string::npos) << result.Err;
+        }
+    }
 }
 
 TEST(EndToEnd, DumpThenQuitPrintsTheNamedElementsAndThePageAndExitsZero) {
