@@ -7,6 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
 using namespace VEK;
 namespace ui = vek::ui;
 namespace fs = std::filesystem;
@@ -245,4 +251,78 @@ TEST_F(Video, TheStoredRotationIs360MinusTheCameraTurn) {
         EXPECT_NE(std::find(row.probed.begin(), row.probed.end(), probed.Rotation), row.probed.end())
             << "stored " << row.stored << ", ffprobe " << probed.Rotation;
     }
+}
+
+namespace {
+// The videos library on a disk of its own, small enough to fill up during a recording.
+class VideoOnASmallDisk : public PageFixture {
+protected:
+    void SetUp() override {
+        PageFixture::SetUp();
+        disk = home.Path() / "Videos";
+        fs::create_directories(disk);
+        if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0) {
+            mountError = std::strerror(errno);
+            return;
+        }
+        mounted = true;
+        Launch();
+        ASSERT_TRUE(Click("SwitchCameraVideoButton"));
+    }
+    void TearDown() override {
+        PageFixture::TearDown();
+        if (mounted) {
+            umount2(disk.c_str(), MNT_DETACH);
+        }
+    }
+    void Press() {
+        auto button = Element("TakeButton");
+        button->Click.Raise(button.get(), ui::RoutedEventArgs());
+        Pump();
+    }
+    fs::path disk;
+    bool mounted = false;
+    std::string mountError;
+};
+} // namespace
+
+TEST_F(VideoOnASmallDisk, AFullDiskEndsTheRecordingWhenItHappensAndLaterStartsFailVisibly) {
+    if (!mounted) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << mountError;
+    }
+    auto a = Access();
+    Press();
+    ASSERT_TRUE(a.IsRecording());
+    auto recording = a.MediaRecording();
+    // A second of frames at a time, until the disk is full.
+    for (int second = 0; second < 600 && Errors().empty(); ++second) {
+        rear->EmitFramesUntil(rear->NowUs() + 1'000'000);
+    }
+    ASSERT_EQ(Errors().size(), 1u) << "the disk never filled up";
+    EXPECT_NE(Errors()[0].find(std::strerror(ENOSPC)), std::string::npos) << Errors()[0];
+    Pump(); // the recording ends on the UI thread
+    EXPECT_FALSE(a.IsRecording());
+    EXPECT_FALSE(rear->IsRecording());
+    EXPECT_EQ(recording->CurrentState(), State::Finished);
+    EXPECT_EQ(Icon("TakeButtonImage"), "/Assets/Buttons/take_video.png") << "the shutter shows nothing records";
+    EXPECT_TRUE(Element("TakeButton")->IsEnabled());
+    EXPECT_EQ(Errors().size(), 1u) << "reported once, when it happened";
+    Probed probed = Probe(recording->Path());
+    EXPECT_TRUE(probed.Readable) << "the file keeps its whole fragments";
+    EXPECT_GT(probed.Frames, 0);
+
+    // Filled to the last byte: the next start fails, says so and leaves nothing.
+    {
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    auto files = FilesIn(Videos());
+    now.Second += 1;
+    Press();
+    EXPECT_FALSE(a.IsRecording());
+    EXPECT_EQ(Errors().size(), 2u);
+    EXPECT_EQ(FilesIn(Videos()), files);
+    EXPECT_EQ(Icon("TakeButtonImage"), "/Assets/Buttons/take_video.png");
 }
