@@ -12,7 +12,8 @@ packages=(
   librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg libimage-exiftool-perl imagemagick
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-utils
+  appstream desktop-file-utils xdg-utils
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pipewire
   pipewire pipewire-bin wireplumber dbus-daemon gstreamer1.0-tools

@@ -19,9 +19,10 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
 
-shoot() { # NAME, then script lines on standard input
+shoot() { # NAME [OPTION...], then script lines on standard input
   local name="$1"
-  "$binary" --headless --script - --screenshot-on-exit "$scratch/$name.png" >/dev/null
+  shift
+  "$binary" --headless --script - --screenshot-on-exit "$scratch/$name.png" "$@" >/dev/null
   # Half size keeps the files small; the picture stays readable.
   if command -v convert >/dev/null 2>&1; then
     convert "$scratch/$name.png" -resize 50% -strip "$docs/$name.png"
@@ -58,4 +59,17 @@ shoot preview-mirrored <<'S'
 wait 300
 click SwitchToFrontCameraButton
 wait 300
+S
+
+# The line the window shows when no preview runs, one for each reason.
+shoot state-no-camera --cameras none <<'S'
+wait 300
+S
+shoot state-access-denied --camera-access denied <<'S'
+wait 300
+S
+shoot state-paused <<'S'
+wait 300
+suspend
+wait 100
 S

@@ -17,6 +17,7 @@
 #include "shell/StateDump.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 namespace vek::shell {
@@ -62,11 +63,13 @@ AppWindow::AppWindow(ShellSession& session, FontSet& fonts) : _session(session) 
         height = static_cast<int>(height * scale);
     }
     // The title says "starting" until the page's first picture is on the screen.
+    // High-DPI: the page keeps its units (window coordinates); the drawing follows the pixels.
     _window.reset(SDL_CreateWindow("VEK Camera (starting)", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width, height, SDL_WINDOW_RESIZABLE));
+                                   width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!_window) {
         foundation::Throw(foundation::ErrorKind::General, "cannot open the window: " + SdlError());
     }
+    SetWindowIcon();
     _renderer.reset(
         SDL_CreateRenderer(_window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
     if (!_renderer) {
@@ -99,15 +102,41 @@ AppWindow::AppWindow(ShellSession& session, FontSet& fonts) : _session(session) 
     SDL_EnableScreenSaver();
 }
 
+void AppWindow::SetWindowIcon() {
+    std::filesystem::path icon = PackageFile(std::string("ms-appx:///Assets/") + kApplicationId + ".png");
+    SurfaceHandle picture(IMG_Load(icon.c_str()));
+    if (!picture) {
+        std::cerr << kProgramName << ": cannot load the window icon " << icon.string() << " (" << SdlError()
+                  << ")\n";
+        return;
+    }
+    SDL_SetWindowIcon(_window.get(), picture.get());
+}
+
 void AppWindow::Report(const std::optional<std::string>& error) {
     if (error) {
-        std::cerr << *error << std::endl;
+        std::cerr << kProgramName << ": " << *error << std::endl;
     }
 }
 
 foundation::Point AppWindow::PointerPosition(int x, int y) const {
-    // Window pixels are the page's units (no high-DPI scaling is asked for).
+    // SDL reports the mouse in window coordinates, which are the page's units at any pixel density.
     return foundation::Point(x, y);
+}
+
+void AppWindow::FollowPixelDensity() {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    SDL_GetWindowSize(_window.get(), &windowWidth, &windowHeight);
+    SDL_GetRendererOutputSize(_renderer.get(), &pixelWidth, &pixelHeight);
+    if (windowWidth > 0 && windowHeight > 0) {
+        SDL_RenderSetScale(_renderer.get(), static_cast<float>(pixelWidth) / static_cast<float>(windowWidth),
+                           static_cast<float>(pixelHeight) / static_cast<float>(windowHeight));
+    }
+    _pageWidth = windowWidth;
+    _pageHeight = windowHeight;
 }
 
 bool AppWindow::PreviewRunning() const {
@@ -120,9 +149,10 @@ bool AppWindow::PreviewRunning() const {
 
 void AppWindow::DrawIfChanged() {
     _session.Host().Window()->UpdateLayout();
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(_renderer.get(), &width, &height);
+    FollowPixelDensity();
+    int width = _pageWidth;
+    int height = _pageHeight;
+    _painter->StateLine(_session.StateLine());
     auto root = _session.Root();
     uint64_t signature = _painter->Signature(root, width, height);
     if (_drawn && signature == _lastSignature) {
@@ -140,10 +170,9 @@ void AppWindow::DrawIfChanged() {
 
 void AppWindow::SaveScreenshot(const std::string& path) {
     _session.Host().Window()->UpdateLayout();
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(_renderer.get(), &width, &height);
-    _painter->Render(_session.Root(), width, height);
+    FollowPixelDensity();
+    _painter->StateLine(_session.StateLine());
+    _painter->Render(_session.Root(), _pageWidth, _pageHeight);
     SaveRendererPng(_renderer.get(), path);
     SDL_RenderPresent(_renderer.get());
 }
@@ -153,10 +182,14 @@ void AppWindow::HandleKey(SDL_Keycode key) {
     case SDLK_SPACE:
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        Report(_session.Click("TakeButton", false));
+        if (!_session.Suspended()) { // a suspended application takes no input
+            Report(_session.Click("TakeButton", false));
+        }
         break;
     case SDLK_c:
-        Report(_session.PressCameraKey());
+        if (!_session.Suspended()) {
+            Report(_session.PressCameraKey());
+        }
         break;
     case SDLK_1:
     case SDLK_2:
@@ -229,7 +262,8 @@ void AppWindow::HandleEvent(const SDL_Event& event) {
         HandleWindowEvent(event.window);
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT) {
+        // A suspended application takes no input: presses, drags and taps are ignored.
+        if (event.button.button == SDL_BUTTON_LEFT && !_session.Suspended()) {
             foundation::Point point = PointerPosition(event.button.x, event.button.y);
             auto root = _session.Root();
             _dragging = TopmostAt<ui::Slider>(point, root);
@@ -247,13 +281,13 @@ void AppWindow::HandleEvent(const SDL_Event& event) {
         }
         break;
     case SDL_MOUSEMOTION:
-        if (_dragging && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
+        if (_dragging && (event.motion.state & SDL_BUTTON_LMASK) != 0 && !_session.Suspended()) {
             std::static_pointer_cast<ui::Slider>(_dragging)->SetValueFromPosition(
                 PointerPosition(event.motion.x, event.motion.y));
         }
         break;
     case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT) {
+        if (event.button.button == SDL_BUTTON_LEFT && !_session.Suspended()) {
             foundation::Point point = PointerPosition(event.button.x, event.button.y);
             if (_dragging) {
                 _dragging.reset();
@@ -311,9 +345,29 @@ void AppWindow::Run() {
     _session.Dispatcher().SetWakeup(nullptr);
 }
 
+namespace {
+
+// What the desktop knows the window by: its class (the desktop entry's StartupWMClass and the
+// Wayland app id), and the names the screensaver inhibition shows.
+void DeclareIdentity() {
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", kApplicationId, 1);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 1);
+    SDL_SetHint(SDL_HINT_APP_NAME, "VEK Camera");
+    SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Showing the camera preview");
+}
+
+std::string EnvironmentValue(const char* name) {
+    const char* value = SDL_getenv(name);
+    return value != nullptr ? value : "";
+}
+
+} // namespace
+
 int RunWindowed(const ShellOptions& options, const ApplicationStart& start) {
+    DeclareIdentity();
     std::unique_ptr<SdlLibrary> sdl;
     std::string problem;
+    bool fellBack = false;
     try {
         sdl = std::make_unique<SdlLibrary>(true);
         // Without a display SDL falls back to drivers that show nothing; only a request for one
@@ -323,16 +377,32 @@ int RunWindowed(const ShellOptions& options, const ApplicationStart& start) {
         if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
             (asked == nullptr || driver != asked)) {
             problem = "SDL found only its \"" + driver + "\" video driver";
+            fellBack = true;
             sdl.reset();
         }
     } catch (const std::exception& e) {
         problem = e.what();
     }
     if (!sdl) {
-        std::cerr << "vek-camera: no display found (" << problem << ").\n"
-                  << "Start it from a desktop session (DISPLAY or WAYLAND_DISPLAY set), or run it without a "
-                     "window:\n"
-                  << "  vek-camera --headless --script FILE   (FILE lists commands; - reads them from "
+        // A display that is named but does not answer is another fault than none at all.
+        std::string named;
+        for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+            if (!EnvironmentValue(variable).empty()) {
+                named +=
+                    (named.empty() ? "" : ", ") + std::string(variable) + "=" + EnvironmentValue(variable);
+            }
+        }
+        if (!named.empty()) {
+            std::cerr << kProgramName << ": could not connect to the display " << named
+                      << (fellBack ? std::string() : " (" + problem + ")") << ".\n"
+                      << "Check that the display server runs and that this user may use it, or run it "
+                         "without a window:\n";
+        } else {
+            std::cerr << kProgramName << ": no display found (" << problem << ").\n"
+                      << "Start it from a desktop session (DISPLAY or WAYLAND_DISPLAY set), or run it "
+                         "without a window:\n";
+        }
+        std::cerr << "  vek-camera --headless --script FILE   (FILE lists commands; - reads them from "
                      "standard input)\n"
                   << "See vek-camera --help.\n";
         return 3;

@@ -28,6 +28,9 @@ private:
     void HandleKey(SDL_Keycode key);
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void Report(const std::optional<std::string>& error);
+    void SetWindowIcon();
+    // Draws in the page's units whatever the window's pixel density (high-DPI displays).
+    void FollowPixelDensity();
     void DrawIfChanged();
     bool PreviewRunning() const;
     foundation::Point PointerPosition(int x, int y) const;
@@ -36,6 +39,8 @@ private:
     WindowHandle _window;
     RendererHandle _renderer;
     std::unique_ptr<ElementRenderer> _painter;
+    int _pageWidth = 0;
+    int _pageHeight = 0;
     uint64_t _lastSignature = 0;
     bool _drawn = false;
     bool _shown = false;

@@ -158,6 +158,7 @@ uint64_t ElementRenderer::Signature(const std::shared_ptr<ui::UIElement>& root, 
     Digest d;
     d.Add(static_cast<uint64_t>(width));
     d.Add(static_cast<uint64_t>(height));
+    d.Add(_stateLine);
     if (root) {
         DigestElement(*root, _pressed, d);
     }
@@ -165,15 +166,33 @@ uint64_t ElementRenderer::Signature(const std::shared_ptr<ui::UIElement>& root, 
 }
 
 void ElementRenderer::Render(const std::shared_ptr<ui::UIElement>& root, int width, int height) {
-    (void)width;
-    (void)height;
     _painter.Restore({});
     _painter.Clear(kWindowBackground);
     if (root) {
         DrawElement(*root, true);
     }
+    DrawStateLine(width, height);
     _textures.EndFrame();
     ++_framesDrawn;
+}
+
+void ElementRenderer::DrawStateLine(int width, int height) {
+    if (_stateLine.empty()) {
+        return;
+    }
+    // The page's preview fills the window: the line sits across its middle, on a dark band that
+    // keeps it readable over any picture or icon.
+    _painter.Restore({});
+    const int pixelSize = FontSet::PixelSize(18);
+    CachedTexture glyphs = _textures.Text(_stateLine, pixelSize);
+    const double bandHeight = (glyphs.Texture != nullptr ? glyphs.Height : pixelSize) + 20.0;
+    const Rect band(0, (height - bandHeight) / 2, width, bandHeight);
+    _painter.FillRect(band, Color{0xCC, 0x20, 0x20, 0x20});
+    if (glyphs.Texture != nullptr) {
+        SDL_SetTextureColorMod(glyphs.Texture, 255, 255, 255);
+        const double x = std::max(8.0, (width - glyphs.Width) / 2.0);
+        _painter.DrawTexture(glyphs.Texture, Rect(x, band.Y + 10, glyphs.Width, glyphs.Height));
+    }
 }
 
 void ElementRenderer::DrawPreview(const ui::UIElement& element, const Rect& rect) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace vek::shell {
 
@@ -24,6 +25,10 @@ public:
     // newest preview frame, running animations). The same digest means the same picture.
     uint64_t Signature(const std::shared_ptr<ui::UIElement>& root, int width, int height) const;
 
+    // The shell's line over the preview area (empty: none), drawn on top of the page.
+    void StateLine(std::string text) { _stateLine = std::move(text); }
+    const std::string& StateLine() const { return _stateLine; }
+
     // The button the pointer holds down, drawn with the pressed look.
     void Pressed(const ui::UIElement* element) { _pressed = element; }
     const ui::UIElement* Pressed() const { return _pressed; }
@@ -37,11 +42,13 @@ public:
 private:
     void DrawElement(const ui::UIElement& element, bool enabledAncestors);
     void DrawPreview(const ui::UIElement& element, const foundation::Rect& rect);
+    void DrawStateLine(int width, int height);
 
     Painter _painter;
     TextureCache _textures;
     PreviewTexture _preview;
     const ui::UIElement* _pressed = nullptr;
+    std::string _stateLine;
     uint64_t _framesDrawn = 0;
     uint64_t _previewUploads = 0;
 };

@@ -4,7 +4,8 @@
 
 namespace vek::shell {
 
-void HeadlessPicture::Render(const std::shared_ptr<ui::UIElement>& root, int width, int height) {
+void HeadlessPicture::Render(const std::shared_ptr<ui::UIElement>& root, int width, int height,
+                             const std::string& stateLine) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     if (!_target || _target->Width() != width || _target->Height() != height) {
@@ -17,13 +18,14 @@ void HeadlessPicture::Render(const std::shared_ptr<ui::UIElement>& root, int wid
         }
         _renderer = std::make_unique<ElementRenderer>(_target->Renderer(), _fonts, PackageFile);
     }
+    _renderer->StateLine(stateLine);
     _renderer->Render(root, width, height);
     SDL_RenderPresent(_target->Renderer());
 }
 
 void HeadlessPicture::Save(const std::shared_ptr<ui::UIElement>& root, int width, int height,
-                           const std::string& path) {
-    Render(root, width, height);
+                           const std::string& path, const std::string& stateLine) {
+    Render(root, width, height, stateLine);
     SaveSurfacePng(_target->Surface(), path);
 }
 

@@ -16,10 +16,13 @@ class HeadlessPicture {
 public:
     explicit HeadlessPicture(FontSet& fonts) : _fonts(fonts) {}
 
-    // Renders `root` at `width` x `height` (the caller has run the layout).
-    void Render(const std::shared_ptr<ui::UIElement>& root, int width, int height);
+    // Renders `root` at `width` x `height` (the caller has run the layout), with the shell's
+    // `stateLine` over it when there is one.
+    void Render(const std::shared_ptr<ui::UIElement>& root, int width, int height,
+                const std::string& stateLine = {});
     // Renders, then saves the picture as PNG; throws PlatformError(General) on failure.
-    void Save(const std::shared_ptr<ui::UIElement>& root, int width, int height, const std::string& path);
+    void Save(const std::shared_ptr<ui::UIElement>& root, int width, int height, const std::string& path,
+              const std::string& stateLine = {});
 
     SDL_Surface* Surface() const { return _target ? _target->Surface() : nullptr; }
 

@@ -1,5 +1,6 @@
 #include "shell/ScriptCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -47,6 +48,14 @@ std::string Rest(const std::string& text, const std::string& word) {
 }
 
 } // namespace
+
+const std::vector<std::string>& CameraOperationNames() {
+    static const std::vector<std::string> names{
+        "Open",          "StartPreview", "StopPreview",    "SetPreviewRotation", "CapturePhoto",
+        "PrepareRecord", "StartRecord",  "StopRecord",     "FinishRecord",       "Focus",
+        "LockFocus",     "UnlockFocus",  "SetFocusPreset", "SetRegions",         "ClearRegions"};
+    return names;
+}
 
 std::optional<ScriptCommand> ParseScriptLine(const std::string& text, std::string& error) {
     error.clear();
@@ -157,6 +166,41 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, std::strin
             return std::nullopt;
         }
         return command::Screenshot{path};
+    }
+    if (verb == "camera") {
+        constexpr const char* usage = "usage: camera rear|front|external fail-next|hold|release OPERATION, "
+                                      "or camera rear|front|external raise-failed";
+        if (words.size() < 3) {
+            error = usage;
+            return std::nullopt;
+        }
+        command::Camera camera{words[1], words[2], {}};
+        if (camera.Name != "rear" && camera.Name != "front" && camera.Name != "external") {
+            error = "camera: no camera named \"" + camera.Name + "\" (rear, front or external)";
+            return std::nullopt;
+        }
+        if (camera.Action == "raise-failed") {
+            if (words.size() != 3) {
+                error = usage;
+                return std::nullopt;
+            }
+            return camera;
+        }
+        if (camera.Action != "fail-next" && camera.Action != "hold" && camera.Action != "release") {
+            error = "camera: no action \"" + camera.Action + "\" (fail-next, hold, release, raise-failed)";
+            return std::nullopt;
+        }
+        if (words.size() != 4) {
+            error = usage;
+            return std::nullopt;
+        }
+        const auto& operations = CameraOperationNames();
+        if (std::find(operations.begin(), operations.end(), words[3]) == operations.end()) {
+            error = "camera: no camera operation \"" + words[3] + "\"";
+            return std::nullopt;
+        }
+        camera.Operation = words[3];
+        return camera;
     }
     error = "unknown command \"" + verb + "\"";
     return std::nullopt;

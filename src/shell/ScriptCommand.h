@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace vek::shell {
 
@@ -41,12 +42,21 @@ struct Screenshot {
     std::string Path;
 };
 struct Quit {};
+// camera NAME fail-next|hold|release OPERATION, camera NAME raise-failed
+struct Camera {
+    std::string Name;      // rear, front, external
+    std::string Action;    // fail-next, hold, release, raise-failed
+    std::string Operation; // a camera-port operation without "Async"; empty for raise-failed
+};
 } // namespace command
 
 using ScriptCommand =
     std::variant<command::Click, command::Tap, command::Slide, command::CameraKey, command::DeviceOrientation,
                  command::DisplayOrientation, command::Sound, command::Suspend, command::Resume,
-                 command::Wait, command::Dump, command::Screenshot, command::Quit>;
+                 command::Wait, command::Dump, command::Screenshot, command::Quit, command::Camera>;
+
+// The camera-port operations a script may fail or hold, as `camera NAME ... OPERATION` names them.
+const std::vector<std::string>& CameraOperationNames();
 
 // Parses one line; std::nullopt with an empty error for blank lines and # comments.
 // Throws nothing: a malformed line yields `error`.

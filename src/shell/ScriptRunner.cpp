@@ -20,7 +20,7 @@ int ScriptRunner::Run(std::istream& script) {
         std::string error;
         auto parsed = ParseScriptLine(text, error);
         if (!error.empty()) {
-            _err << "script line " << number << ": " << error << '\n';
+            _err << kProgramName << ": script line " << number << ": " << error << '\n';
             _session.Settle();
             return 1;
         }
@@ -64,6 +64,13 @@ int ScriptRunner::Run(std::istream& script) {
                             return std::string("screenshot: no renderer in this build");
                         }
                         return _screenshot(c.Path);
+                    } else if constexpr (std::is_same_v<C, command::Camera>) {
+                        using Action = ShellSession::CameraAction;
+                        Action action = c.Action == "fail-next" ? Action::FailNext
+                                        : c.Action == "hold"    ? Action::Hold
+                                        : c.Action == "release" ? Action::Release
+                                                                : Action::RaiseFailed;
+                        return _session.ControlCamera(c.Name, action, c.Operation);
                     } else {
                         static_assert(std::is_same_v<C, command::Quit>);
                         quit = true;
@@ -74,11 +81,10 @@ int ScriptRunner::Run(std::istream& script) {
         } catch (...) {
             // An error of the application's own handler: reported like any escaped error; the
             // run goes on, as the application would.
-            refused = "script line " + std::to_string(number) + ": " +
-                      foundation::DescribeError(std::current_exception());
+            refused = foundation::DescribeError(std::current_exception());
         }
         if (refused) {
-            _err << *refused << '\n';
+            _err << kProgramName << ": script line " << number << ": " << *refused << '\n';
         }
         _session.Settle();
         if (quit) {

@@ -20,8 +20,8 @@ public:
 
     // Runs the script to `quit` or its end, then lets pending work finish. Returns the exit status:
     // 0, or 1 after an unknown command or a malformed line (reported with its line number).
-    // Commands the application refuses (a click on a collapsed button) are reported on `err` and
-    // the run goes on.
+    // Commands the application refuses (a click on a collapsed button, input while suspended) are
+    // reported on `err` with their line number and the run goes on.
     int Run(std::istream& script);
 
 private:

@@ -1,6 +1,7 @@
 #include "shell/ShellMain.h"
 
 #include "platform/foundation/UnhandledError.h"
+#include "platform/ui/Package.h"
 #include "platform/ui/TextBlock.h"
 #include "platform/ui/Window.h"
 #include "shell/FontSet.h"
@@ -10,6 +11,7 @@
 #include "shell/ShellSession.h"
 #include "shell/StateDump.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -28,7 +30,8 @@ int RunHeadless(const ShellOptions& options, const ApplicationStart& start, std:
         try {
             session.Host().Window()->UpdateLayout();
             foundation::Size size = session.WindowSize();
-            picture.Save(session.Root(), static_cast<int>(size.Width), static_cast<int>(size.Height), path);
+            picture.Save(session.Root(), static_cast<int>(size.Width), static_cast<int>(size.Height), path,
+                         session.StateLine());
             return std::nullopt;
         } catch (const std::exception& e) {
             return std::string("screenshot: ") + e.what();
@@ -43,7 +46,7 @@ int RunHeadless(const ShellOptions& options, const ApplicationStart& start, std:
     }
     if (options.ScreenshotOnExit) {
         if (auto failed = screenshot(*options.ScreenshotOnExit)) {
-            err << *failed << '\n';
+            err << kProgramName << ": " << *failed << '\n';
             status = status == 0 ? 1 : status;
         }
     }
@@ -61,6 +64,17 @@ int ShellMain(const std::vector<std::string>& args, const ApplicationStart& star
         std::cerr << "vek-camera: unhandled error: " << foundation::DescribeError(error) << std::endl;
     });
     const ShellOptions& options = *parsed.Options;
+    // Without its package folder (markup, icons) the page cannot load: say where it was looked for.
+    std::error_code missing;
+    if (!std::filesystem::is_directory(ui::Package::InstalledLocation(), missing)) {
+        std::cerr << kProgramName << ": the package folder (page markup and icons) is missing; looked for";
+        auto searched = ui::Package::SearchedLocations();
+        for (size_t i = 0; i < searched.size(); ++i) {
+            std::cerr << (i == 0 ? " " : " and ") << searched[i].string();
+        }
+        std::cerr << "\n";
+        return 1;
+    }
     try {
         if (!options.Headless) {
             return RunWindowed(options, start);
@@ -70,7 +84,7 @@ int ShellMain(const std::vector<std::string>& args, const ApplicationStart& star
         }
         std::ifstream file(*options.ScriptPath);
         if (!file) {
-            std::cerr << "vek-camera: cannot read the script " << *options.ScriptPath << "\n";
+            std::cerr << kProgramName << ": cannot read the script " << *options.ScriptPath << "\n";
             return 2;
         }
         return RunHeadless(options, start, file, std::cout, std::cerr);

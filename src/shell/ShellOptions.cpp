@@ -3,8 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
-#include <sstream>
+#include <optional>
 
 namespace vek::shell {
 
@@ -31,22 +32,63 @@ const char* ScriptHelp() {
 
 namespace {
 
+// Words of the camera list that stand for a whole choice rather than one camera: each must stand
+// alone.
+constexpr const char* kCameraKeywords[] = {"none"};
+// The simulated cameras by name.
+constexpr const char* kCameraNames[] = {"rear", "front", "external"};
+
+template <size_t N> bool IsOneOf(const std::string& word, const char* const (&words)[N]) {
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+// The names of a comma-separated list, empty ones included ("rear," has two: "rear" and "").
 std::vector<std::string> SplitCameras(const std::string& list) {
     std::vector<std::string> names;
-    std::stringstream in(list);
-    std::string name;
-    while (std::getline(in, name, ',')) {
-        names.push_back(name);
+    size_t begin = 0;
+    while (true) {
+        size_t comma = list.find(',', begin);
+        names.push_back(list.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
+        if (comma == std::string::npos) {
+            return names;
+        }
+        begin = comma + 1;
     }
-    return names;
+}
+
+// Why `names` is no valid camera list, or nothing when it is.
+std::optional<std::string> CameraListProblem(const std::vector<std::string>& names) {
+    const std::string choices = "give rear, front, external (comma-separated, each once) or none";
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        if (name.empty()) {
+            return "--cameras: an empty camera name; " + choices;
+        }
+        if (IsOneOf(name, kCameraKeywords)) {
+            if (names.size() != 1) {
+                return "--cameras: \"" + name + "\" stands alone, not in a list; " + choices;
+            }
+            continue;
+        }
+        if (!IsOneOf(name, kCameraNames)) {
+            return "--cameras: unknown camera \"" + name + "\"; " + choices;
+        }
+        if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), name) !=
+            names.begin() + static_cast<std::ptrdiff_t>(i)) {
+            return "--cameras: the camera \"" + name + "\" is named twice; " + choices;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
-    CLI::App app{"VEK Camera: a camera application with simulated devices."};
+    CLI::App app{"VEK Camera: a camera application with simulated devices.", kProgramName};
     app.footer(std::string(KeyHelp()) + "\n" + ScriptHelp());
     app.set_help_flag("-h,--help", "Print this help and exit");
+    app.set_version_flag("--version", std::string(kProgramName) + " " + kVersion,
+                         "Print the version and exit");
 
     ShellOptions options;
     std::string script;
@@ -79,17 +121,21 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } catch (const CLI::CallForHelp&) {
         result.Message = app.help();
         return result;
+    } catch (const CLI::CallForVersion&) {
+        result.Message = std::string(kProgramName) + " " + kVersion + "\n";
+        return result;
     } catch (const CLI::ParseError& error) {
         result.ExitCode = 2;
         result.MessageIsError = true;
-        result.Message = std::string(error.what()) + "\nRun with --help for the options.\n";
+        result.Message = std::string(kProgramName) + ": " + error.what() + "\nRun " + kProgramName +
+                         " --help for the options.\n";
         return result;
     }
 
     auto fail = [&](const std::string& message) {
         result.ExitCode = 2;
         result.MessageIsError = true;
-        result.Message = message + "\n";
+        result.Message = std::string(kProgramName) + ": " + message + "\n";
         return result;
     };
 
@@ -101,19 +147,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!screenshot.empty()) {
         options.ScreenshotOnExit = screenshot;
     }
-    if (cameras == "none") {
-        options.Cameras.clear();
-    } else {
-        options.Cameras = SplitCameras(cameras);
-        if (options.Cameras.empty()) {
-            return fail("--cameras: give rear, front, external (comma-separated) or none");
-        }
-        for (const auto& name : options.Cameras) {
-            if (name != "rear" && name != "front" && name != "external") {
-                return fail("--cameras: unknown camera \"" + name + "\" (rear, front, external or none)");
-            }
-        }
+    auto cameraNames = SplitCameras(cameras);
+    if (auto problem = CameraListProblem(cameraNames)) {
+        return fail(*problem);
     }
+    options.Cameras = cameras == "none" ? std::vector<std::string>{} : cameraNames;
     if (options.Headless && !options.ScriptPath) {
         return fail("--headless needs --script FILE (- for standard input)");
     }

@@ -7,6 +7,12 @@
 
 namespace vek::shell {
 
+// The program's name as its messages begin with it, and its version.
+inline constexpr const char* kProgramName = "vek-camera";
+inline constexpr const char* kVersion = VEK_VERSION;
+// The application's id: the name of its desktop entry, metainfo and icon, and the window's class.
+inline constexpr const char* kApplicationId = VEK_APPLICATION_ID;
+
 enum class DeviceProfileName { Phone = 0, Desktop = 1 };
 
 struct ShellOptions {

@@ -5,11 +5,15 @@
 #include "platform/ui/CaptureElement.h"
 #include "platform/ui/ContentControl.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Dumpable.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/RadioButton.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Window.h"
 #include "shell/ElementSearch.h"
+#include "shell/StateLine.h"
+
+#include <nlohmann/json.hpp>
 
 #if VEK_HARDWARE_SENSORS_LINKED
 #include "hardware/sensors/SimulatedDevices.h"
@@ -20,6 +24,7 @@
 #endif
 
 #if VEK_MEDIA_LINKED
+#include "platform/media/CaptureStatus.h"
 #include "platform/media/codec/VideoThumbnailDecoder.h"
 #include "platform/storage/StorageItemThumbnail.h"
 #endif
@@ -32,6 +37,8 @@ namespace vek::shell {
 namespace {
 
 constexpr const char* kNotYet = "not available yet in this build";
+// A suspended application is not on the screen: no input reaches it.
+constexpr const char* kSuspendedRefusal = ": refused, the application is suspended";
 // One frame period of the simulated cameras (30 frames a second).
 constexpr foundation::TimeSpan kFramePeriod{10'000'000 / 30};
 
@@ -115,6 +122,7 @@ void ShellSession::ConfigureCameras() {
     registry.SetAccessDenied(_options.CameraAccessDenied);
 #endif
 #if VEK_MEDIA_LINKED
+    media::ClearCaptureFailure();
     // Videos get their gallery thumbnail from their first frame.
     media::InstallVideoThumbnailDecoder();
 #endif
@@ -182,6 +190,9 @@ void ShellSession::AdvanceTime(foundation::TimeSpan span) {
 
 std::optional<std::string> ShellSession::Click(const std::string& target, bool byTag) {
     std::string what = byTag ? "click tag:" + target : "click " + target;
+    if (Suspended()) {
+        return what + kSuspendedRefusal;
+    }
     auto element = byTag ? FindByTag(Root(), target) : FindByName(Root(), target);
     if (!element) {
         return what + ": no such element";
@@ -203,6 +214,9 @@ std::optional<std::string> ShellSession::Click(const std::string& target, bool b
 }
 
 std::optional<std::string> ShellSession::TapPreview(double x, double y) {
+    if (Suspended()) {
+        return std::string("tap") + kSuspendedRefusal;
+    }
     auto root = Root();
     std::shared_ptr<ui::UIElement> preview = FindByName(root, "PreviewControl");
     if (!preview) {
@@ -221,6 +235,9 @@ std::optional<std::string> ShellSession::TapPreview(double x, double y) {
 }
 
 std::optional<std::string> ShellSession::Slide(const std::string& name, double value) {
+    if (Suspended()) {
+        return "slide " + name + kSuspendedRefusal;
+    }
     auto element = FindByName(Root(), name);
     if (!element) {
         return "slide " + name + ": no such element";
@@ -240,6 +257,9 @@ std::optional<std::string> ShellSession::Slide(const std::string& name, double v
 }
 
 std::optional<std::string> ShellSession::PressCameraKey() {
+    if (Suspended()) {
+        return std::string("key camera") + kSuspendedRefusal;
+    }
 #if VEK_HARDWARE_SENSORS_LINKED
     if (!Devices().PressCameraKey()) {
         return std::string("key camera: this device has no camera key");
@@ -345,6 +365,70 @@ bool ShellSession::Suspended() const {
     return _suspended || _suspending;
 }
 
+std::optional<std::string> ShellSession::ControlCamera(const std::string& name, CameraAction action,
+                                                       const std::string& operation) {
+    std::string what = "camera " + name;
+#if VEK_HARDWARE_CAMERA_LINKED
+    std::shared_ptr<hardware::SimulatedCamera> camera;
+    for (const auto& device : hardware::CameraRegistry::Instance().Cameras()) {
+        if (device->Id() == name) {
+            camera = std::dynamic_pointer_cast<hardware::SimulatedCamera>(device);
+        }
+    }
+    if (!camera) {
+        return what + ": this run has no such camera (see --cameras)";
+    }
+    if (action == CameraAction::RaiseFailed) {
+        camera->RaiseFailed(1, "failure raised by the script");
+        return std::nullopt;
+    }
+    // The port's operations under the names the simulated camera records them by.
+    static const std::pair<const char*, const char*> recorded[] = {
+        {"Open", "InitializeAsync"},
+        {"StartPreview", "StartPreviewAsync"},
+        {"StopPreview", "StopPreviewAsync"},
+        {"SetPreviewRotation", "SetEncodingPropertiesAsync"},
+        {"CapturePhoto", "CapturePhotoToStreamAsync"},
+        {"PrepareRecord", "PrepareRecordAsync"},
+        {"StartRecord", "StartRecordAsync"},
+        {"StopRecord", "StopRecordAsync"},
+        {"FinishRecord", "FinishRecordAsync"},
+        {"Focus", "FocusAsync"},
+        {"LockFocus", "LockAsync"},
+        {"UnlockFocus", "UnlockAsync"},
+        {"SetFocusPreset", "SetPresetAsync"},
+        {"SetRegions", "SetRegionsAsync"},
+        {"ClearRegions", "ClearRegionsAsync"},
+    };
+    const char* call = nullptr;
+    for (const auto& [port, simulated] : recorded) {
+        if (operation == port) {
+            call = simulated;
+        }
+    }
+    if (call == nullptr) {
+        return what + ": no camera operation \"" + operation + "\"";
+    }
+    switch (action) {
+    case CameraAction::FailNext:
+        camera->FailNext(call, foundation::ErrorKind::General,
+                         operation + " failed (injected by the script)");
+        break;
+    case CameraAction::Hold:
+        camera->Hold(call);
+        break;
+    default:
+        camera->Release(call);
+        break;
+    }
+    return std::nullopt;
+#else
+    (void)action;
+    (void)operation;
+    return what + ": " + kNotYet;
+#endif
+}
+
 void ShellSession::SuspendForExit(std::chrono::milliseconds limit) {
     if (!Suspended()) {
         Suspend();
@@ -357,6 +441,35 @@ void ShellSession::SuspendForExit(std::chrono::milliseconds limit) {
         }
     }
     _resumeWhenSuspended = false;
+}
+
+std::string ShellSession::StateLine() const {
+    StateFacts facts;
+    auto* page = dynamic_cast<const ui::IDumpable*>(Page().get());
+    if (page == nullptr) {
+        return {};
+    }
+    auto state = nlohmann::json::parse(page->DumpStateJson(), nullptr, false);
+    if (!state.is_object()) {
+        return {};
+    }
+    auto flag = [&state](const char* name) { return state.value(name, false); };
+    facts.HasPage = true;
+    facts.Previewing = flag("_isPreviewing");
+    facts.HasCapture = flag("_mediaCapture");
+    facts.Initialized = flag("_isInitialized");
+    facts.Suspended = Suspended();
+#if VEK_HARDWARE_SENSORS_LINKED
+    facts.Muted = Devices().SoundLevel() == hardware::AudioLevel::Muted;
+#endif
+#if VEK_HARDWARE_CAMERA_LINKED
+    facts.Cameras = hardware::CameraRegistry::Instance().Cameras().size();
+    facts.AccessDenied = hardware::CameraRegistry::Instance().AccessDenied();
+#endif
+#if VEK_MEDIA_LINKED
+    facts.CaptureFailure = media::LastCaptureFailure();
+#endif
+    return StateLineText(facts);
 }
 
 void ShellSession::SetDisplayRequestHook(std::function<void(bool)> hook) {

@@ -63,9 +63,20 @@ public:
     std::optional<std::string> Suspend();
     std::optional<std::string> Resume();
     bool Suspended() const;
+
+    // The script's hand on a simulated camera ("rear", "front", "external"): the next call of a
+    // camera-port operation ("Open", "StopPreview", ...) fails, or waits until released while time
+    // goes on; or the camera raises its failure event from a thread of its own.
+    enum class CameraAction { FailNext = 0, Hold = 1, Release = 2, RaiseFailed = 3 };
+    std::optional<std::string> ControlCamera(const std::string& name, CameraAction action,
+                                             const std::string& operation);
     // The window closes: the application is suspended (its camera released) as when it leaves
     // the screen, waiting at most `limit` for the suspension's deferrals.
     void SuspendForExit(std::chrono::milliseconds limit);
+
+    // The line the window shows over the preview when none runs (see StateLine.h); empty when
+    // there is nothing to say.
+    std::string StateLine() const;
 
     // The hook for DisplayRequest: the window keeps the screensaver off while it is active.
     void SetDisplayRequestHook(std::function<void(bool active)> hook);

@@ -1,7 +1,9 @@
 // The page's start and stop orders: navigation, suspension and resumption, and what each start
 // reads afresh (folders, latest photo, orientations, front camera).
 #include "AppFixture.h"
+#include "support/ProcessRun.h"
 
+#include <cstdlib>
 #include <fstream>
 
 using namespace VEK;
@@ -216,4 +218,102 @@ TEST_F(LifeCycle, ASuspensionArrivingWhileTheStartRunsEndsWithTheCameraReleased)
     EXPECT_FALSE(rear->IsOpen());
     EXPECT_EQ(Devices().DisplayRequestCount(), 0);
     EXPECT_EQ(Subscriptions(), (std::vector<size_t>{0, 0, 0, 0}));
+}
+
+TEST_F(LifeCycle, ASuspendedPageGetsNoTimerTickAndTheCountdownGoesOnWithTheTimeItHadLeft) {
+    Launch();
+    ChooseTimer("3");
+    ASSERT_TRUE(Click("TakeButton")); // ticks due at 1, 2, 3 s; the photo follows the one at 4 s
+    Advance(1500);
+    auto suspended = host->SuspendAsync();
+    Pump();
+    ASSERT_TRUE(suspended.IsDone());
+    Advance(60'000);
+    EXPECT_EQ(CountOf(*rear, "CapturePhotoToStreamAsync"), 0);
+    EXPECT_EQ(Access().CountDown(), 2) << "no tick while suspended";
+
+    host->Resume();
+    Pump();
+    Advance(2000); // the ticks at 0.5 and 1.5 s after the resumption
+    EXPECT_EQ(CountOf(*rear, "CapturePhotoToStreamAsync"), 0);
+    EXPECT_EQ(Element<ui::TextBlock>("CountDownTextPanel")->Text(), "1");
+    Advance(1000);
+    EXPECT_EQ(CountOf(*rear, "CapturePhotoToStreamAsync"), 1);
+    EXPECT_EQ(FilesIn(Photos()), (std::vector<std::string>{"VEKPhoto_20170304010509.jpg"}));
+    EXPECT_EQ(Element<ui::StackPanel>("CountDownPanel")->Visibility(), ui::Visibility::Collapsed);
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
+TEST_F(LifeCycle, AFailedReleaseAtSuspensionStillTakesTheEventsOffAndTheResumptionSubscribesOnce) {
+    Launch();
+    rear->FailNext("StopPreviewAsync", vek::foundation::ErrorKind::General);
+    auto suspended = host->SuspendAsync();
+    Pump();
+    ASSERT_TRUE(suspended.IsDone());
+    EXPECT_EQ(Subscriptions(), (std::vector<size_t>{0, 0, 0, 0}));
+    EXPECT_TRUE(Devices().StatusBarVisible());
+
+    // While suspended the system's sound comes back: nobody listens.
+    Devices().SetSoundLevel(hw::AudioLevel::Muted);
+    Devices().SetSoundLevel(hw::AudioLevel::Full);
+    Pump();
+    EXPECT_FALSE(Access().MediaCapture());
+
+    host->Resume();
+    Pump();
+    EXPECT_EQ(Subscriptions(), (std::vector<size_t>{1, 1, 1, 1}));
+    EXPECT_TRUE(Access().IsPreviewing());
+    rear->ClearCalls();
+    Devices().PressCameraKey();
+    Pump();
+    EXPECT_EQ(CountOf(*rear, "CapturePhotoToStreamAsync"), 1) << "one press, one photo";
+    EXPECT_EQ(Devices().DisplayRequestCount(), 1);
+    EXPECT_EQ(Errors().size(), 1u) << "the failed stop is reported";
+}
+
+TEST_F(LifeCycle, ASuspensionWithAPhotoInFlightWaitsForItAndTheSavedPhotoIsKept) {
+    Launch();
+    rear->Hold("CapturePhotoToStreamAsync");
+    ASSERT_TRUE(Click("TakeButton"));
+    ASSERT_TRUE(rear->IsWaiting("CapturePhotoToStreamAsync"));
+    auto suspended = host->SuspendAsync();
+    Pump();
+    EXPECT_FALSE(suspended.IsDone()) << "the camera is released once the frame is taken";
+    EXPECT_TRUE(rear->IsOpen());
+
+    rear->Release("CapturePhotoToStreamAsync");
+    Pump();
+    EXPECT_TRUE(suspended.IsDone());
+    EXPECT_FALSE(rear->IsOpen());
+    EXPECT_EQ(FilesIn(Photos()), (std::vector<std::string>{"VEKPhoto_20170304010509.jpg"}));
+    auto probe = vek::testsupport::Run(
+        {"exiftool", "-s3", "-ImageWidth", (Photos() / "VEKPhoto_20170304010509.jpg").string()});
+    EXPECT_EQ(probe.Output, "2592\n") << "a whole photo, read back by exiftool";
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
+TEST_F(LifeCycle, ASuspensionWhileRecordingHoldsTheDeferralUntilTheVideoIsFinishedAndPlayable) {
+    Launch();
+    ASSERT_TRUE(Click("SwitchCameraVideoButton"));
+    ASSERT_TRUE(Click("TakeButton"));
+    ASSERT_TRUE(Access().IsRecording());
+    rear->EmitFramesUntil(rear->NowUs() + 500'000);
+    rear->Hold("FinishRecordAsync");
+    auto suspended = host->SuspendAsync();
+    Pump();
+    EXPECT_FALSE(suspended.IsDone()) << "the suspension waits for the video's finish";
+
+    rear->Release("FinishRecordAsync");
+    Pump();
+    EXPECT_TRUE(suspended.IsDone());
+    EXPECT_FALSE(Access().IsRecording());
+    auto videos = FilesIn(Videos());
+    ASSERT_EQ(videos, (std::vector<std::string>{"VEKVideo_20170304010509.mp4"}));
+    auto probe =
+        vek::testsupport::Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                               "-show_entries", "stream=nb_read_frames", "-of",
+                               "default=noprint_wrappers=1:nokey=1", (Videos() / videos[0]).string()});
+    ASSERT_EQ(probe.ExitCode, 0) << "ffprobe cannot read the video";
+    EXPECT_GT(std::atoi(probe.Output.c_str()), 0) << probe.Output;
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
 }

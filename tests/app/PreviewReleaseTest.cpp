@@ -10,7 +10,10 @@ using vek::foundation::ErrorKind;
 namespace {
 class PreviewRelease : public PageFixture {
 public:
+    using PageFixture::Advance;
     using PageFixture::Click;
+    using PageFixture::Devices;
+    using PageFixture::front;
     using PageFixture::rear;
 
 protected:
@@ -184,4 +187,142 @@ TEST_F(PreviewRelease, ACaptureFailureWhileRecordingFinishesTheVideoAndReleasesT
     EXPECT_FALSE(rear->IsOpen());
     EXPECT_EQ(Devices().DisplayRequestCount(), 0);
     EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(PreviewRelease, AFailureOfTheOldCameraDuringASwitchReleasesOnlyTheOldOne) {
+    Launch();
+    rear->Hold("StopPreviewAsync");
+    ASSERT_TRUE(Click("SwitchToFrontCameraButton"));
+    ASSERT_TRUE(rear->IsWaiting("StopPreviewAsync"));
+    rear->RaiseFailed(5, "lost while the switch stops it");
+    Pump();
+    rear->Release("StopPreviewAsync");
+    Pump();
+    auto a = Access();
+    EXPECT_TRUE(front->IsPreviewing());
+    ASSERT_TRUE(a.MediaCapture());
+    EXPECT_TRUE(a.IsPreviewing());
+    EXPECT_TRUE(Element("TakeButton")->IsEnabled());
+    EXPECT_EQ(Devices().DisplayRequestCount(), 1);
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
+TEST_F(PreviewRelease, TheControlsDescribeTheCameraHeldAfterEveryFailedRelease) {
+    const struct {
+        const char* order;
+        std::function<void(PreviewRelease&)> run;
+        bool previewing; // what the page holds at the end
+        size_t errors;
+    } table[] = {
+        {"a failure whose own preview stop fails",
+         [](PreviewRelease& t) {
+             t.rear->FailNext("StopPreviewAsync", ErrorKind::General);
+             t.rear->RaiseFailed(6, "gone");
+         },
+         false, 1},
+        {"a switch whose old preview stop fails",
+         [](PreviewRelease& t) {
+             t.rear->FailNext("StopPreviewAsync", ErrorKind::General);
+             t.Click("SwitchToFrontCameraButton");
+         },
+         true, 1},
+        {"a denied switch", [](PreviewRelease&) { hw::CameraRegistry::Instance().SetAccessDenied(true); },
+         false, 0},
+    };
+    for (const auto& row : table) {
+        TearDown();
+        SetUp();
+        errors.clear();
+        Launch();
+        ASSERT_TRUE(Click("FlashSwitchButton")); // the rear torch is lit
+        ASSERT_EQ(Icon("FlashSwitchImage"), "/Assets/Buttons/flash_off_white.png");
+        row.run(*this);
+        if (std::string(row.order) == "a denied switch") {
+            ASSERT_TRUE(Click("SwitchToFrontCameraButton"));
+        }
+        Pump();
+        auto a = Access();
+        EXPECT_EQ(a.IsPreviewing(), row.previewing) << row.order;
+        EXPECT_EQ(Element("TakeButton")->IsEnabled(), row.previewing) << row.order;
+        if (Element("FlashSwitchButton")->Visibility() == ui::Visibility::Visible) {
+            EXPECT_EQ(Icon("FlashSwitchImage"), "/Assets/Buttons/flash_on_white.png")
+                << row.order << ": no lit torch is shown for a camera that is gone";
+        }
+        EXPECT_FALSE(rear->IsOpen()) << row.order;
+        // A press on each control the page still offers acts on what it holds, or does nothing.
+        if (Element("FlashSwitchButton")->Visibility() == ui::Visibility::Visible) {
+            Click("FlashSwitchButton");
+        }
+        Element<ui::Slider>("ZoomSlider")->SetValueFromUser(2.0);
+        Pump();
+        EXPECT_EQ(Errors().size(), row.errors) << row.order << ": " << ::testing::PrintToString(Errors());
+        hw::CameraRegistry::Instance().SetAccessDenied(false);
+    }
+}
+
+TEST_F(PreviewRelease, TheRecordLimitDuringAReleasesStopMakesNoSecondStop) {
+    Launch();
+    ASSERT_TRUE(Click("SwitchCameraVideoButton"));
+    ASSERT_TRUE(Click("TakeButton"));
+    auto recording = Access().MediaRecording();
+    rear->EmitFramesUntil(rear->NowUs() + 300'000);
+    rear->Hold("StopRecordAsync");
+    Devices().SetSoundLevel(hw::AudioLevel::Muted); // the release stops the recording first
+    Pump();
+    ASSERT_TRUE(rear->IsWaiting("StopRecordAsync"));
+    rear->RaiseRecordLimitationExceeded();
+    Pump();
+    rear->Release("StopRecordAsync");
+    Pump();
+    EXPECT_EQ(CountOf(*rear, "StopRecordAsync"), 1);
+    EXPECT_EQ(recording->CurrentState(), vek::media::LowLagMediaRecording::State::Finished);
+    EXPECT_FALSE(rear->IsOpen());
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
+TEST_F(PreviewRelease, ACountdownNeverEndsInALostPhoto) {
+    const struct {
+        const char* interruption;
+        std::function<void(PreviewRelease&)> run;
+        int rearPhotos, frontPhotos;
+        bool countingOn; // the countdown still shows after the interruption
+    } table[] = {
+        {"mute", [](PreviewRelease& t) { t.Devices().SetSoundLevel(hw::AudioLevel::Muted); }, 0, 0, false},
+        {"capture failure", [](PreviewRelease& t) { t.rear->RaiseFailed(7, "gone"); }, 0, 0, false},
+        {"camera switch", [](PreviewRelease& t) { t.Click("SwitchToFrontCameraButton"); }, 0, 1, true},
+        {"switch still bringing the camera up at zero",
+         [](PreviewRelease& t) {
+             t.front->Hold("StartPreviewAsync");
+             t.Click("SwitchToFrontCameraButton");
+             t.Advance(5000); // the countdown reaches zero and waits for the new camera
+             t.front->Release("StartPreviewAsync");
+         },
+         0, 1, true},
+    };
+    for (const auto& row : table) {
+        TearDown();
+        std::filesystem::remove_all(Photos());
+        SetUp();
+        errors.clear();
+        Launch();
+        ChooseTimer("3");
+        ASSERT_TRUE(Click("TakeButton"));
+        Advance(1500);
+        row.run(*this);
+        Pump();
+        if (!row.countingOn) {
+            EXPECT_EQ(Element<ui::StackPanel>("CountDownPanel")->Visibility(), ui::Visibility::Collapsed)
+                << row.interruption;
+            EXPECT_EQ(Element("TimerButton")->Visibility(), ui::Visibility::Visible) << row.interruption;
+        }
+        Advance(5000);
+        EXPECT_EQ(CountOf(*rear, "CapturePhotoToStreamAsync"), row.rearPhotos) << row.interruption;
+        EXPECT_EQ(CountOf(*front, "CapturePhotoToStreamAsync"), row.frontPhotos) << row.interruption;
+        EXPECT_EQ(FilesIn(Photos()).size(), static_cast<size_t>(row.rearPhotos + row.frontPhotos))
+            << row.interruption;
+        EXPECT_EQ(Element<ui::StackPanel>("CountDownPanel")->Visibility(), ui::Visibility::Collapsed)
+            << row.interruption;
+        EXPECT_EQ(Element("TimerButton")->Visibility(), ui::Visibility::Visible) << row.interruption;
+        EXPECT_TRUE(Errors().empty()) << row.interruption << ": " << ::testing::PrintToString(Errors());
+    }
 }

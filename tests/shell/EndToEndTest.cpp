@@ -170,6 +170,41 @@ TEST(EndToEnd, WithoutADisplayTheWindowedStartSaysHowToRunHeadless) {
     EXPECT_NE(result.Err.find("--headless --script"), std::string::npos) << result.Err;
 }
 
+TEST(EndToEnd, AnUnreachableDisplaySaysItCouldNotConnect) {
+    ProgramRun run;
+    // A display number no X server answers on. The leak check is off: the X library that failed
+    // to connect keeps its allocations to the end of the process.
+    auto result =
+        run.Run("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:8731 ASAN_OPTIONS=detect_leaks=0 @VEK@");
+    EXPECT_EQ(result.ExitCode, 3);
+    EXPECT_NE(result.Err.find("vek-camera: could not connect to the display DISPLAY=:8731"),
+              std::string::npos)
+        << result.Err;
+    EXPECT_EQ(result.Err.find("no display found"), std::string::npos) << result.Err;
+}
+
+TEST(EndToEnd, AMissingPackageFolderNamesWhereItWasLookedFor) {
+    ProgramRun run;
+    // The binary alone in a folder of its own: neither bin/package nor ../share/vek-camera exists.
+    auto alone = run.Home() / "alone" / "bin";
+    std::filesystem::create_directories(alone);
+    std::filesystem::copy_file(VEK_CAMERA_BINARY, alone / "vek-camera");
+    auto result = run.Run(ShellQuote((alone / "vek-camera").string()) + " --headless --script - </dev/null");
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Err.rfind("vek-camera: ", 0), 0u) << result.Err;
+    EXPECT_NE(result.Err.find((alone / "package").string()), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find((run.Home() / "alone" / "share" / "vek-camera").string()), std::string::npos)
+        << result.Err;
+}
+
+TEST(EndToEnd, ScriptErrorsBeginWithTheProgramName) {
+    ProgramRun run;
+    auto result = run.Run("printf 'click NoSuchButton\\nfrobnicate\\n' | @VEK@ --headless --script -");
+    EXPECT_NE(result.Err.find("vek-camera: script line 1: click NoSuchButton: no such element"), std::string::npos)
+        << result.Err;
+    EXPECT_NE(result.Err.find("vek-camera: script line 2:"), std::string::npos) << result.Err;
+}
+
 TEST(EndToEnd, HelpNamesTheKeysAndExitsZero) {
     ProgramRun run;
     auto result = run.Run("@VEK@ --help");

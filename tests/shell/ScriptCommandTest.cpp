@@ -70,3 +70,46 @@ TEST(ScriptLine, DisplayOrientationCarriesThePlatformNumber) {
 
 } // namespace
 } // namespace vek::shell
+
+namespace vek::shell {
+namespace {
+
+TEST(ScriptLine, CameraLinesNameACameraAnActionAndAPortOperation) {
+    const char* operations[] = {"Open",           "StartPreview",  "StopPreview", "SetPreviewRotation",
+                                "CapturePhoto",   "PrepareRecord", "StartRecord", "StopRecord",
+                                "FinishRecord",   "Focus",         "LockFocus",   "UnlockFocus",
+                                "SetFocusPreset", "SetRegions",    "ClearRegions"};
+    for (const char* camera : {"rear", "front", "external"}) {
+        for (const char* action : {"fail-next", "hold", "release"}) {
+            for (const char* operation : operations) {
+                std::string line = std::string("camera ") + camera + " " + action + " " + operation;
+                std::string error;
+                auto parsed = ParseScriptLine(line, error);
+                ASSERT_TRUE(parsed.has_value()) << line << ": " << error;
+                auto* command = std::get_if<command::Camera>(&*parsed);
+                ASSERT_TRUE(command) << line;
+                EXPECT_EQ(command->Name, camera);
+                EXPECT_EQ(command->Action, action);
+                EXPECT_EQ(command->Operation, operation);
+            }
+        }
+        std::string error;
+        auto parsed = ParseScriptLine(std::string("camera ") + camera + " raise-failed", error);
+        ASSERT_TRUE(parsed.has_value()) << error;
+        EXPECT_EQ(std::get<command::Camera>(*parsed).Action, "raise-failed");
+    }
+}
+
+TEST(ScriptLine, ACameraLineWithAnUnknownNameActionOrOperationIsRefused) {
+    for (const char* line :
+         {"camera back hold StopPreview", "camera rear hold StopPreviewAsync", "camera rear hold stoppreview",
+          "camera rear hold Close", "camera rear pause StopPreview", "camera rear hold",
+          "camera rear raise-failed now", "camera rear fail-next Open twice", "camera", "camera rear"}) {
+        std::string error;
+        EXPECT_FALSE(ParseScriptLine(line, error).has_value()) << line;
+        EXPECT_FALSE(error.empty()) << line;
+    }
+}
+
+} // namespace
+} // namespace vek::shell

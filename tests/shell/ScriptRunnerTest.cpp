@@ -1,5 +1,8 @@
 #include "TestPage.h"
 
+#include "hardware/camera/CameraRegistry.h"
+#include "hardware/camera/SimulatedCamera.h"
+#include "platform/foundation/PlatformError.h"
 #include "platform/ui/DispatcherTimer.h"
 #include "shell/ScriptRunner.h"
 #include "shell/ShellSession.h"
@@ -7,12 +10,24 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <functional>
 #include <sstream>
 
 namespace vek::shell {
 namespace {
 
 using testing::CurrentTestPage;
+
+// A camera's client of this test's own: counts the failure events it hears.
+class CountingClient final : public hardware::CameraClient {
+public:
+    std::atomic<int> Failures{0};
+    void OnPreviewFrame(const hardware::VideoFramePtr&) override {}
+    void OnRecordFrame(const hardware::VideoFramePtr&) override {}
+    void OnFailed(uint32_t, const std::string&) override { ++Failures; }
+    void OnRecordLimitationExceeded() override {}
+};
 
 class ScriptRunnerTest : public ::testing::Test {
 protected:
@@ -138,6 +153,112 @@ TEST_F(ScriptRunnerTest, DeviceCommandsReachTheSimulatedPhone) {
 TEST_F(ScriptRunnerTest, DisplayOrientationGivesTheWindowItsShape) {
     ASSERT_EQ(Run("display-orientation Landscape\n"), 0) << err.str();
     EXPECT_GT(session.WindowSize().Width, session.WindowSize().Height);
+}
+
+TEST_F(ScriptRunnerTest, InputWhileSuspendedIsRefusedWithItsLineNumberAndReachesNothing) {
+    double zoom = CurrentTestPage()->ZoomSlider->Value();
+    ASSERT_EQ(Run("suspend\nclick TakeButton\ntap 30 40\nslide ZoomSlider 3\nkey camera\nresume\n"
+                  "click TakeButton\n"),
+              0);
+    auto page = CurrentTestPage();
+    EXPECT_EQ(page->Clicks, 1);
+    EXPECT_EQ(page->Taps, 0);
+    EXPECT_DOUBLE_EQ(page->ZoomSlider->Value(), zoom);
+    for (const char* refusal : {"script line 2: click TakeButton: refused, the application is suspended",
+                                "script line 3: tap: refused, the application is suspended",
+                                "script line 4: slide ZoomSlider: refused, the application is suspended",
+                                "script line 5: key camera: refused, the application is suspended"}) {
+        EXPECT_NE(err.str().find(refusal), std::string::npos) << refusal << "\n" << err.str();
+    }
+}
+
+TEST_F(ScriptRunnerTest, CameraCommandsFailOrHoldTheNamedPortOperationOfThatCamera) {
+    std::shared_ptr<hardware::SimulatedCamera> rear;
+    for (const auto& device : hardware::CameraRegistry::Instance().Cameras()) {
+        if (device->Id() == "rear") {
+            rear = std::dynamic_pointer_cast<hardware::SimulatedCamera>(device);
+        }
+    }
+    ASSERT_TRUE(rear);
+    using Call = std::function<foundation::Task<void>(hardware::SimulatedCamera&)>;
+    const struct {
+        const char* operation;
+        Call call;
+    } table[] = {
+        {"StartPreview", [](hardware::SimulatedCamera& c) { return c.StartPreviewAsync(); }},
+        {"SetPreviewRotation", [](hardware::SimulatedCamera& c) { return c.SetPreviewRotationAsync(90); }},
+        {"LockFocus", [](hardware::SimulatedCamera& c) { return c.LockFocusAsync(); }},
+        {"UnlockFocus", [](hardware::SimulatedCamera& c) { return c.UnlockFocusAsync(); }},
+        {"SetFocusPreset", [](hardware::SimulatedCamera& c) { return c.SetFocusPresetAsync(1); }},
+        {"Focus", [](hardware::SimulatedCamera& c) { return c.FocusAsync(); }},
+        {"SetRegions", [](hardware::SimulatedCamera& c) { return c.SetRegionsAsync({}, false); }},
+        {"ClearRegions", [](hardware::SimulatedCamera& c) { return c.ClearRegionsAsync(); }},
+        {"CapturePhoto",
+         [](hardware::SimulatedCamera& c) -> foundation::Task<void> { co_await c.CapturePhotoAsync(); }},
+        {"PrepareRecord", [](hardware::SimulatedCamera& c) { return c.PrepareRecordAsync(); }},
+        {"StartRecord", [](hardware::SimulatedCamera& c) { return c.StartRecordAsync(); }},
+        {"StopRecord", [](hardware::SimulatedCamera& c) { return c.StopRecordAsync(); }},
+        {"FinishRecord", [](hardware::SimulatedCamera& c) { return c.FinishRecordAsync(); }},
+        {"StopPreview", [](hardware::SimulatedCamera& c) { return c.StopPreviewAsync(); }},
+    };
+    // Open first: the camera serves one client, this test's own.
+    ASSERT_EQ(Run("camera rear fail-next Open\n"), 0) << err.str();
+    auto client = std::make_shared<CountingClient>();
+    auto open = rear->OpenAsync(client);
+    ASSERT_TRUE(open.IsDone());
+    EXPECT_THROW(open.Get(), foundation::PlatformError);
+    auto reopen = rear->OpenAsync(client);
+    ASSERT_NO_THROW(reopen.Get());
+
+    for (const auto& row : table) {
+        ASSERT_EQ(Run(std::string("camera rear fail-next ") + row.operation + "\n"), 0) << err.str();
+        auto failed = row.call(*rear);
+        session.Settle();
+        ASSERT_TRUE(failed.IsDone()) << row.operation;
+        try {
+            failed.Get();
+            ADD_FAILURE() << row.operation << " did not fail";
+        } catch (const foundation::PlatformError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string(row.operation) + " failed"), std::string::npos)
+                << e.what();
+        }
+
+        ASSERT_EQ(Run(std::string("camera rear hold ") + row.operation + "\n"), 0) << err.str();
+        auto held = row.call(*rear);
+        session.Settle();
+        EXPECT_FALSE(held.IsDone()) << row.operation << " was not held";
+        ASSERT_EQ(Run("wait 1000\n"), 0);
+        EXPECT_FALSE(held.IsDone()) << row.operation << ": time passing does not release it";
+        ASSERT_EQ(Run(std::string("camera rear release ") + row.operation + "\n"), 0) << err.str();
+        EXPECT_TRUE(held.IsDone()) << row.operation;
+        try {
+            held.Get();
+        } catch (...) {
+            // The operation's own outcome (a recording not started, say) is not what is tested here.
+        }
+    }
+    EXPECT_TRUE(err.str().empty()) << err.str();
+
+    ASSERT_EQ(Run("camera rear raise-failed\n"), 0) << err.str();
+    EXPECT_EQ(client->Failures, 1);
+}
+
+TEST_F(ScriptRunnerTest, ACameraThisRunDoesNotHaveIsRefusedWithItsLineNumberAndTheRunGoesOn) {
+    ASSERT_EQ(Run("click TakeButton\ncamera external hold StopPreview\nclick TakeButton\n"), 0);
+    EXPECT_EQ(CurrentTestPage()->Clicks, 2);
+    EXPECT_NE(err.str().find("script line 2: camera external: this run has no such camera"),
+              std::string::npos)
+        << err.str();
+}
+
+TEST_F(ScriptRunnerTest, ACameraLineNamingNoCameraOrOperationStopsTheRunWithItsLineNumber) {
+    EXPECT_EQ(Run("click TakeButton\ncamera side hold StopPreview\nclick TakeButton\n"), 1);
+    EXPECT_NE(err.str().find("script line 2: camera: no camera named \"side\""), std::string::npos)
+        << err.str();
+    EXPECT_EQ(Run("camera rear hold Explode\n"), 1);
+    EXPECT_NE(err.str().find("script line 1: camera: no camera operation \"Explode\""), std::string::npos)
+        << err.str();
+    EXPECT_EQ(CurrentTestPage()->Clicks, 1);
 }
 
 } // namespace

@@ -51,12 +51,58 @@ TEST(ShellOptions, RefusesWhatItDoesNotKnow) {
     }
 }
 
+TEST(ShellOptions, CameraListsNeedEachNameOnceAndNoEmptyOne) {
+    struct Case {
+        std::string List;
+        std::string Says; // what the refusal names; empty: accepted
+    };
+    for (const auto& [list, says] : std::vector<Case>{{"rear,rear", "\"rear\" is named twice"},
+                                                      {"front,rear,front", "\"front\" is named twice"},
+                                                      {"rear,", "an empty camera name"},
+                                                      {",rear", "an empty camera name"},
+                                                      {"rear,,front", "an empty camera name"},
+                                                      {"", "an empty camera name"},
+                                                      {"none,rear", "\"none\" stands alone"},
+                                                      {"rear,none", "\"none\" stands alone"},
+                                                      {"Rear", "unknown camera \"Rear\""},
+                                                      {"external,front,rear", ""},
+                                                      {"front", ""}}) {
+        auto parsed = Parse({"--cameras", list});
+        if (says.empty()) {
+            EXPECT_TRUE(parsed.Options) << list << ": " << parsed.Message;
+            continue;
+        }
+        EXPECT_FALSE(parsed.Options) << list;
+        EXPECT_EQ(parsed.ExitCode, 2) << list;
+        EXPECT_TRUE(parsed.MessageIsError) << list;
+        EXPECT_NE(parsed.Message.find(says), std::string::npos) << list << ": " << parsed.Message;
+    }
+}
+
+TEST(ShellOptions, EveryErrorBeginsWithTheProgramName) {
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"--device", "tablet"}, {"--cameras", "rear,rear"}, {"--headless"}, {"--frobnicate"}}) {
+        auto parsed = Parse(args);
+        EXPECT_EQ(parsed.Message.rfind("vek-camera: ", 0), 0u) << parsed.Message;
+    }
+}
+
+TEST(ShellOptions, VersionPrintsTheProgramAndItsVersion) {
+    auto parsed = Parse({"--version"});
+    EXPECT_FALSE(parsed.Options);
+    EXPECT_EQ(parsed.ExitCode, 0);
+    EXPECT_FALSE(parsed.MessageIsError);
+    EXPECT_EQ(parsed.Message, std::string("vek-camera ") + VEK_VERSION + "\n");
+}
+
 TEST(ShellOptions, HelpListsTheKeys) {
     auto parsed = Parse({"--help"});
     EXPECT_FALSE(parsed.Options);
     EXPECT_EQ(parsed.ExitCode, 0);
     EXPECT_NE(parsed.Message.find("--headless"), std::string::npos);
     EXPECT_NE(parsed.Message.find("Space, Enter"), std::string::npos);
+    EXPECT_NE(parsed.Message.find("Usage: vek-camera"), std::string::npos) << parsed.Message;
+    EXPECT_NE(parsed.Message.find("--version"), std::string::npos);
 }
 
 } // namespace

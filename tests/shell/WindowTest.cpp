@@ -68,5 +68,27 @@ TEST(Window, AClickInTheWindowReachesThePage) {
     EXPECT_EQ((*after)["page"]["_cameraMode"], false) << "the click should switch the page to video mode";
 }
 
+// What the desktop reads from the window: its class (the desktop entry's StartupWMClass) and the
+// icon, read back with xprop from the X server.
+TEST(Window, TheWindowCarriesTheApplicationIdAndIcon) {
+    if (!HaveProgram("xvfb-run") || !HaveProgram("xdotool") || !HaveProgram("xprop")) {
+        GTEST_SKIP()
+            << "xvfb-run, xdotool or xprop is missing (apt-get install xvfb xauth xdotool x11-utils)";
+    }
+    ProgramRun run;
+    std::string driver =
+        "ASAN_OPTIONS=detect_leaks=0 @VEK@ & pid=$!; W=; for i in $(seq 1 300); do "
+        "W=$(xdotool search --onlyvisible --name '^VEK Camera$' 2>/dev/null | head -n1); "
+        "[ -n \"$W\" ] && break; sleep 0.1; done; "
+        "if [ -z \"$W\" ]; then kill $pid; echo 'the window never appeared' >&2; exit 90; fi; "
+        "xprop -id $W WM_CLASS; xprop -id $W _NET_WM_ICON | head -n 1; "
+        "xdotool mousemove --window $W 5 5 key q; wait $pid";
+    auto result = run.Run("xvfb-run -a -s '-screen 0 1024x768x24' sh -c " + testing::ShellQuote(driver));
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_NE(result.Out.find("WM_CLASS(STRING) = \"org.vek.Camera\", \"org.vek.Camera\""), std::string::npos)
+        << result.Out;
+    EXPECT_NE(result.Out.find("Icon (128 x 128)"), std::string::npos) << result.Out;
+}
+
 } // namespace
 } // namespace vek::shell

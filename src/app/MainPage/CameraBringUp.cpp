@@ -1,7 +1,8 @@
 // Choosing the camera by panel, bringing it up, probing what it offers, and the switch buttons.
 #include "app/MainPage/MainPage.h"
 
-#include <cstdio>
+#include "platform/foundation/NumberFormat.h"
+#include "platform/foundation/UnhandledError.h"
 
 namespace VEK {
 
@@ -24,7 +25,17 @@ MainPage::FindCameraDeviceByPanelAsync(media::Panel desiredPanel) {
 
 foundation::Task<void> MainPage::InitializeCameraAsync(bool reset) {
     auto guard = co_await _cameraLock.AcquireAsync();
-    co_await InitializeCameraCoreAsync(reset);
+    // A bring-up that ends half way still leaves controls that describe the camera held then.
+    std::exception_ptr failure;
+    try {
+        co_await InitializeCameraCoreAsync(reset);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        UpdateCaptureControls();
+        std::rethrow_exception(failure);
+    }
 }
 
 foundation::Task<void> MainPage::InitializeCameraCoreAsync(bool reset) {
@@ -37,7 +48,13 @@ foundation::Task<void> MainPage::InitializeCameraCoreAsync(bool reset) {
     }
     FocusCanvas->Children().Clear();
     if (reset) {
-        co_await CleanupCameraCoreAsync();
+        // The old camera is closed even when one of its stops failed: the failure is reported and
+        // the switch goes on to the camera the user asked for.
+        try {
+            co_await CleanupCameraCoreAsync();
+        } catch (...) {
+            foundation::ReportUnhandledError(std::current_exception());
+        }
     }
 
     auto capture = std::make_shared<media::MediaCapture>();
@@ -59,6 +76,8 @@ foundation::Task<void> MainPage::InitializeCameraCoreAsync(bool reset) {
         }
     }
     if (!_isInitialized) {
+        // Denied: the controls stop offering what the released camera could do.
+        UpdateCaptureControls();
         co_return;
     }
 
@@ -85,13 +104,19 @@ void MainPage::SetUpZoom() {
         return;
     }
     ZoomPanel->Visibility(ui::Visibility::Visible);
+    // The camera keeps its own zoom: neither the new range (which clamps the old camera's value)
+    // nor the camera's current value is sent back to it as a change.
+    ZoomSlider->ValueChanged.Remove(Bind(this, &MainPage::ZoomSlider_ValueChanged));
+    struct Resubscribe {
+        MainPage* page;
+        ~Resubscribe() { page->ZoomSlider->ValueChanged.Add(Bind(page, &MainPage::ZoomSlider_ValueChanged)); }
+    } resubscribe{this};
     ZoomSlider->Minimum(zoom()->Min());
     ZoomSlider->Maximum(zoom()->Max());
-    ZoomSlider->StepFrequency(zoom()->Step());
-    // The camera's own zoom is shown, not sent back to it as a change.
-    ZoomSlider->ValueChanged.Remove(Bind(this, &MainPage::ZoomSlider_ValueChanged));
+    // Cameras report a step of 0 for a zoom that takes any value in its range.
+    double step = zoom()->Step();
+    ZoomSlider->StepFrequency(step > 0 ? step : 0.0);
     ZoomSlider->Value(zoom()->Value());
-    ZoomSlider->ValueChanged.Add(Bind(this, &MainPage::ZoomSlider_ValueChanged));
     ZoomValue->Text(FormatZoom(zoom()->Value()));
 }
 
@@ -115,9 +140,8 @@ foundation::Task<void> MainPage::StartFocusAsync() {
 }
 
 std::string MainPage::FormatZoom(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2fx", static_cast<double>(value));
-    return text;
+    // "0.00x" in the user's number format.
+    return foundation::FormatFixed(static_cast<double>(value), 2) + "x";
 }
 
 foundation::FireAndForget MainPage::SwitchToFrontCameraButton_Click(ui::DependencyObject*,

@@ -13,6 +13,10 @@ constexpr const char* kHardwareButtonsType = "Windows.Phone.UI.Input.HardwareBut
 }
 
 void MainPage::RegisterEventHandlers() {
+    if (_eventsRegistered) {
+        return;
+    }
+    _eventsRegistered = true;
     if (devices::ApiInformation::IsTypePresent(kHardwareButtonsType)) {
         devices::HardwareButtons::CameraPressed.Add(Bind(this, &MainPage::HardwareButtons_CameraPressed));
     }
@@ -26,6 +30,10 @@ void MainPage::RegisterEventHandlers() {
 }
 
 void MainPage::UnregisterEventHandlers() {
+    if (!_eventsRegistered) {
+        return;
+    }
+    _eventsRegistered = false;
     if (devices::ApiInformation::IsTypePresent(kHardwareButtonsType)) {
         devices::HardwareButtons::CameraPressed.Remove(Bind(this, &MainPage::HardwareButtons_CameraPressed));
     }
@@ -84,6 +92,7 @@ foundation::FireAndForget MainPage::SystemMediaControls_PropertyChanged(
 
 foundation::Task<void> MainPage::SoundLevelChangedAsync(devices::SoundLevel level) {
     if (level == devices::SoundLevel::Muted) {
+        StopCountDown(); // the camera does not come back until the sound does
         co_await CleanupCameraAsync();
     } else if (!_isInitialized) {
         co_await InitializeCameraAsync(false);

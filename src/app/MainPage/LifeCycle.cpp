@@ -29,6 +29,8 @@ void MainPage::OnNavigatedTo(const ui::NavigationEventArgs&) {
 }
 
 void MainPage::OnNavigatingFrom(const ui::NavigatingCancelEventArgs&) {
+    // A countdown has no page left to take its photo on.
+    StopCountDown();
     foundation::Spawn(StopOrderAsync());
 }
 
@@ -44,8 +46,18 @@ foundation::Task<void> MainPage::StopOrderAsync() {
     // The frame drops the page as it navigates away; the page must outlive its own release.
     auto self = shared_from_this();
     auto guard = co_await _orderLock.AcquireAsync();
-    co_await CleanupCameraAsync();
+    // The events come off even when the camera's release failed: left on, the next start would
+    // subscribe them a second time.
+    std::exception_ptr failure;
+    try {
+        co_await CleanupCameraAsync();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     co_await CleanupUiAsync();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 bool MainPage::IsCurrentPage() const {

@@ -141,6 +141,7 @@ private:
     void RadioButton_Click(ui::DependencyObject* sender, const ui::RoutedEventArgs& e);
     void TimerButton_Click(ui::DependencyObject* sender, const ui::RoutedEventArgs& e);
     void SetShootTimer();
+    void StopCountDown();
     foundation::FireAndForget ShootTimer_Tick(ui::DispatcherTimer* sender, const void* e);
     void HideTimerPanel();
 
@@ -250,6 +251,9 @@ private:
     foundation::AsyncLock _cameraLock;
     // Start and stop orders run one after the other, in the order they were asked for.
     foundation::AsyncLock _orderLock;
+    // Whether the device events are subscribed: a second registration would make every event count
+    // twice (two photos for one key press) and leave a handler behind at the page's end.
+    bool _eventsRegistered = false;
     foundation::Task<void> InitializeCameraCoreAsync(bool reset);
     foundation::Task<void> CleanupCameraCoreAsync();
 };

@@ -14,6 +14,9 @@ foundation::Task<void> MainPage::TakePhotoAsync() {
     FocusCanvas->Children().Clear();
     auto stream = std::make_shared<storage::InMemoryRandomAccessStream>();
     try {
+        // Queued like every other camera step: a release (suspension, mute, switch) that arrives
+        // while the frame is being captured waits for it instead of closing the camera under it.
+        auto guard = co_await _cameraLock.AcquireAsync();
         auto capture = Capture();
         if (!capture) {
             foundation::Throw(foundation::ErrorKind::InvalidState, "no camera is held");

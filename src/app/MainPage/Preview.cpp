@@ -53,7 +53,17 @@ foundation::Task<void> MainPage::StopPreviewAsync() {
 
 foundation::Task<void> MainPage::CleanupCameraAsync() {
     auto guard = co_await _cameraLock.AcquireAsync();
-    co_await CleanupCameraCoreAsync();
+    // Whatever the release's outcome, the controls stop offering the camera that is gone.
+    std::exception_ptr failure;
+    try {
+        co_await CleanupCameraCoreAsync();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    UpdateCaptureControls();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 foundation::Task<void> MainPage::CleanupCameraCoreAsync() {
@@ -89,21 +99,55 @@ foundation::Task<void> MainPage::CleanupCameraCoreAsync() {
     }
 }
 
-foundation::FireAndForget MainPage::MediaCapture_Failed(media::MediaCapture*,
+foundation::FireAndForget MainPage::MediaCapture_Failed(media::MediaCapture* sender,
                                                         const media::MediaCaptureFailedEventArgs&) {
+    // Which object failed is taken now, while the raise keeps it alive: by the time the handler
+    // has the camera, a switch may have put a healthy one in its place.
+    std::weak_ptr<media::MediaCapture> failed;
+    if (sender != nullptr) {
+        failed = sender->weak_from_this();
+    }
     // The release runs on the UI thread, where it is queued behind any bring-up or release that
     // is under way instead of overlapping it.
     auto dispatcher = Dispatcher();
     co_await foundation::ResumeOn{dispatcher.get()};
-    co_await CleanupCameraAsync();
-    UpdateCaptureControls();
+    std::exception_ptr failure;
+    {
+        auto guard = co_await _cameraLock.AcquireAsync();
+        auto held = Capture();
+        if (held && held == failed.lock()) {
+            StopCountDown(); // nothing brings the camera back by itself
+            try {
+                co_await CleanupCameraCoreAsync();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        UpdateCaptureControls();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
-foundation::FireAndForget MainPage::MediaCapture_RecordLimitationExceeded(media::MediaCapture*) {
-    // The stop runs on the UI thread too, where the recording fields are written; it never races a
-    // start or a release there.
+foundation::FireAndForget MainPage::MediaCapture_RecordLimitationExceeded(media::MediaCapture* sender) {
+    std::weak_ptr<media::MediaCapture> limited;
+    if (sender != nullptr) {
+        limited = sender->weak_from_this();
+    }
+    // The stop runs on the UI thread, queued like every other camera step, so it never overlaps
+    // a release's own stop of the same recording.
     auto dispatcher = Dispatcher();
     co_await foundation::ResumeOn{dispatcher.get()};
+    auto guard = co_await _cameraLock.AcquireAsync();
+    auto held = Capture();
+    // A stop already made (by the user, a release or a switch) is not made twice; a recording whose
+    // start failed is still there to be finished.
+    bool unstarted =
+        _mediaRecording && _mediaRecording->CurrentState() == media::LowLagMediaRecording::State::Prepared;
+    if (!held || held != limited.lock() || (!_isRecording && !unstarted)) {
+        co_return;
+    }
     co_await StopRecordingAsync();
     // The shutter shows that nothing records any more (a limit, or a disk that filled up).
     if (!_cameraMode && !_isRecording) {
@@ -117,9 +161,10 @@ void MainPage::UpdateCaptureControls() {
 
     if (_isSupportedFlashControl) {
         FlashSwitchButton->Visibility(ui::Visibility::Visible);
-        // A released camera's torch is off; its state is never read from a closed object.
+        // A released camera's torch is off; its state is never read from a closed object, nor
+        // from one whose initialisation was denied.
         auto capture = Capture();
-        bool lit = capture && capture->VideoDeviceController()->TorchControl()->Enabled();
+        bool lit = capture && _isInitialized && capture->VideoDeviceController()->TorchControl()->Enabled();
         ShowIcon(FlashSwitchImage, lit ? kTorchOnIcon : kTorchOffIcon);
     } else {
         FlashSwitchButton->Visibility(ui::Visibility::Collapsed);

@@ -83,6 +83,15 @@ void MainPage::SetShootTimer() {
     ShootTimer->Start();
 }
 
+void MainPage::StopCountDown() {
+    if (!ShootTimer->IsEnabled()) {
+        return;
+    }
+    ShootTimer->Stop();
+    CountDownPanel->Visibility(ui::Visibility::Collapsed);
+    TimerButton->Visibility(_cameraMode ? ui::Visibility::Visible : ui::Visibility::Collapsed);
+}
+
 foundation::FireAndForget MainPage::ShootTimer_Tick(ui::DispatcherTimer*, const void*) {
     CountDownPanel->Visibility(ui::Visibility::Visible);
     CountDownTextPanel->Text(std::to_string(CountDown));
@@ -91,6 +100,17 @@ foundation::FireAndForget MainPage::ShootTimer_Tick(ui::DispatcherTimer*, const 
         co_return;
     }
     ShootTimer->Stop();
+    {
+        // A switch or a resumption that is bringing the camera up is waited for: the photo is
+        // taken with the camera it brings.
+        auto guard = co_await _cameraLock.AcquireAsync();
+    }
+    if (!_isPreviewing) {
+        // No camera to take it with: the countdown ends as a cancelled one does.
+        CountDownPanel->Visibility(ui::Visibility::Collapsed);
+        TimerButton->Visibility(ui::Visibility::Visible);
+        co_return;
+    }
     try {
         co_await TakePhotoAsync();
     } catch (...) {

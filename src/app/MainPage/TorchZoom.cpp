@@ -18,8 +18,8 @@ void MainPage::FlashSwitchButton_Click(ui::DependencyObject*, const ui::RoutedEv
 
 void MainPage::SwitchTorch() {
     auto capture = Capture();
-    if (!capture) {
-        return; // the button outlives a released camera; there is no torch to switch then
+    if (!capture || !_isInitialized) {
+        return; // the button outlives a released or denied camera; there is no torch to switch then
     }
     auto torch = capture->VideoDeviceController()->TorchControl();
     if (!torch->Supported()) {
@@ -53,7 +53,7 @@ void MainPage::ChangeZoomValue(float value) {
     media::ZoomSettings settings;
     settings.Value(value);
     auto capture = Capture();
-    if (!capture) {
+    if (!capture || !_isInitialized) {
         return;
     }
     auto zoom = capture->VideoDeviceController()->ZoomControl();

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PlatformError.h"
 #include "platform/foundation/UnhandledError.h"
+#include "platform/media/CaptureStatus.h"
 #include "platform/media/MediaCapture.h"
 #include "platform/media/RecordingSink.h"
 
@@ -40,6 +41,7 @@ bool CaptureSession::CompleteInitialize(std::shared_ptr<hardware::CameraDevice> 
     }
     _camera = std::move(camera);
     _phase = Phase::Initialized;
+    NoteCaptureStarted();
     return true;
 }
 
@@ -193,6 +195,7 @@ std::shared_ptr<MediaCapture> CaptureSession::OwnerForEvent(MediaCapture*& raw) 
 }
 
 void CaptureSession::OnFailed(uint32_t code, const std::string& message) {
+    NoteCaptureFailed(message);
     MediaCapture* raw = nullptr;
     auto keepAlive = OwnerForEvent(raw);
     if (raw) {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -35,6 +37,15 @@ struct FileActions {
 };
 } // namespace
 
+XdgOpenLauncherPort::XdgOpenLauncherPort(std::string program, Reporter report)
+    : _program(std::move(program)), _report(std::move(report)) {
+    if (!_report) {
+        _report = [](const std::string& message) {
+            std::fprintf(stderr, "vek-camera: %s\n", message.c_str());
+        };
+    }
+}
+
 bool XdgOpenLauncherPort::LaunchFolder(const std::string& path) {
     if (path.empty() || path.find('\0') != std::string::npos) {
         return false;
@@ -46,13 +57,26 @@ bool XdgOpenLauncherPort::LaunchFolder(const std::string& path) {
     std::string argument = path;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = -1;
-    if (posix_spawnp(&pid, program.c_str(), &actions.Value, nullptr, argv, environ) != 0) {
+    if (int failed = posix_spawnp(&pid, program.c_str(), &actions.Value, nullptr, argv, environ);
+        failed != 0) {
+        _report("cannot open the folder " + path + ": " + _program + " could not be started (" +
+                std::strerror(failed) + "; it comes with xdg-utils)");
         return false;
     }
     // xdg-open may live as long as the file manager it starts; reap it without holding anyone.
-    std::thread([pid] {
+    std::thread([pid, path, program = _program, report = _report] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+            // xdg-open's own codes: 3 no tool for the job, 4 the opener failed.
+            const int code = WEXITSTATUS(status);
+            std::string why = code == 3 ? "no program here opens folders" : "the opener failed";
+            report("cannot open the folder " + path + ": " + why + " (" + program + " ended with status " +
+                   std::to_string(code) + ")");
+        } else if (WIFSIGNALED(status)) {
+            report("cannot open the folder " + path + ": " + program + " was ended by signal " +
+                   std::to_string(WTERMSIG(status)));
         }
     }).detach();
     return true;

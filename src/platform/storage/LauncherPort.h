@@ -2,6 +2,7 @@
 // recording port; the default starts xdg-open.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,14 +16,19 @@ public:
     virtual bool LaunchFolder(const std::string& path) = 0;
 };
 
-// Starts `xdg-open PATH` (PATH one argument, no shell) and reaps it on a thread of its own.
+// Starts `xdg-open PATH` (PATH one argument, no shell) and reaps it on a thread of its own. When
+// the program cannot start, or ends with a failure (no opener for folders on this desktop), the
+// user is told through `report` (by default one "vek-camera: ..." line on standard error): the
+// click has no other visible answer.
 class XdgOpenLauncherPort final : public ILauncherPort {
 public:
-    explicit XdgOpenLauncherPort(std::string program = "xdg-open") : _program(std::move(program)) {}
+    using Reporter = std::function<void(const std::string& message)>;
+    explicit XdgOpenLauncherPort(std::string program = "xdg-open", Reporter report = nullptr);
     bool LaunchFolder(const std::string& path) override;
 
 private:
     std::string _program;
+    Reporter _report;
 };
 
 // Installs the port (null puts back the default). Thread-safe.

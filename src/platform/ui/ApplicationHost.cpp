@@ -88,6 +88,8 @@ foundation::Task<void> ApplicationHost::SuspendAsync() {
         foundation::Throw(foundation::ErrorKind::InvalidState, "SuspendAsync before Application::Start");
     }
     auto app = _app;
+    // A suspended application's timers do not tick; they go on from where they were at resumption.
+    _dispatcher->PauseTimers();
     auto operation = std::make_shared<SuspendingOperation>(_dispatcher->Now() + foundation::Seconds(5));
     app->Suspending.Raise(app.get(), SuspendingEventArgs(operation));
     co_await SuspensionAwaiter{operation.get()};
@@ -100,6 +102,7 @@ void ApplicationHost::Resume() {
     }
     auto app = _app;
     _state = ApplicationExecutionState::Running;
+    _dispatcher->ResumeTimers();
     app->Resuming.Raise(app.get(), nullptr);
 }
 

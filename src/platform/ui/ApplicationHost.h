@@ -38,9 +38,10 @@ public:
     // to the host's present one (NotRunning on the first launch).
     void Launch(bool prelaunch = false, std::string arguments = {});
     void Launch(bool prelaunch, std::string arguments, ApplicationExecutionState previous);
-    // Raises Suspending; completes when every deferral taken has been completed.
+    // Raises Suspending; completes when every deferral taken has been completed. The dispatcher's
+    // timers are paused from here to the resumption.
     foundation::Task<void> SuspendAsync();
-    // Raises Resuming.
+    // Resumes the timers and raises Resuming.
     void Resume();
 
     // Input: a tap at a window position. The topmost hit element inside a button clicks that

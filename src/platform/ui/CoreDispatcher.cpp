@@ -97,10 +97,45 @@ void CoreDispatcher::CancelTimer(TimerId id) {
 
 std::optional<TimePoint> CoreDispatcher::NextTimerDue() const {
     std::lock_guard lock(_mutex);
-    if (_timers.empty()) {
+    if (_timers.empty() || _timersPausedAt) {
         return std::nullopt;
     }
     return _timers.begin()->first;
+}
+
+void CoreDispatcher::PauseTimers() {
+    std::lock_guard lock(_mutex);
+    if (!_timersPausedAt) {
+        _timersPausedAt = _clock->Now();
+    }
+}
+
+void CoreDispatcher::ResumeTimers() {
+    std::function<void()> wakeup;
+    {
+        std::lock_guard lock(_mutex);
+        if (!_timersPausedAt) {
+            return;
+        }
+        TimeSpan paused = _clock->Now() - *_timersPausedAt;
+        _timersPausedAt.reset();
+        // Every timer is due as much later as the pause lasted.
+        std::multimap<TimePoint, std::pair<TimerId, std::function<void()>>> shifted;
+        for (auto& [due, timer] : _timers) {
+            shifted.emplace(due + paused, std::move(timer));
+        }
+        _timers = std::move(shifted);
+        wakeup = _wakeup;
+    }
+    _wake.notify_all();
+    if (wakeup) {
+        wakeup();
+    }
+}
+
+bool CoreDispatcher::TimersPaused() const {
+    std::lock_guard lock(_mutex);
+    return _timersPausedAt.has_value();
 }
 
 bool CoreDispatcher::PopWork(std::function<void()>& work) {
@@ -117,7 +152,7 @@ bool CoreDispatcher::PopWork(std::function<void()>& work) {
 
 bool CoreDispatcher::PopDueTimer(TimePoint now, std::function<void()>& callback) {
     std::lock_guard lock(_mutex);
-    if (_timers.empty() || _timers.begin()->first > now) {
+    if (_timers.empty() || _timersPausedAt || _timers.begin()->first > now) {
         return false;
     }
     callback = std::move(_timers.begin()->second.second);
@@ -207,7 +242,7 @@ void CoreDispatcher::Run() {
         if (_quit || hasWork) {
             continue;
         }
-        if (_timers.empty()) {
+        if (_timers.empty() || _timersPausedAt) {
             _wake.wait(lock);
         } else if (_clock->IsManual()) {
             // Virtual time does not pass by waiting; an idle manual loop has nothing more to do.

@@ -52,6 +52,11 @@ public:
     TimerId ScheduleAt(TimePoint due, std::function<void()> callback);
     void CancelTimer(TimerId id);
     std::optional<TimePoint> NextTimerDue() const;
+    // While paused no timer fires, and each keeps the time it had left: the application is
+    // suspended. Work posted still runs.
+    void PauseTimers();
+    void ResumeTimers();
+    bool TimersPaused() const;
 
     // Runs the work queued now and the timers due now; returns how many items ran.
     size_t RunPending();
@@ -78,6 +83,7 @@ private:
     std::deque<std::function<void()>> _queues[4];
     std::multimap<TimePoint, std::pair<TimerId, std::function<void()>>> _timers;
     TimerId _lastTimer = 0;
+    std::optional<TimePoint> _timersPausedAt;
     std::thread::id _thread;
     bool _quit = false;
     std::function<void()> _wakeup;

@@ -45,19 +45,24 @@ void Package::SetInstalledLocation(std::filesystem::path folder) {
     Location() = std::move(folder);
 }
 
-std::filesystem::path Package::InstalledLocation() {
+std::vector<std::filesystem::path> Package::SearchedLocations() {
     {
         std::lock_guard lock(locationMutex);
         if (Location()) {
-            return *Location();
+            return {*Location()};
         }
     }
     auto exe = ExecutableFolder();
+    return {exe / "package", (exe / ".." / "share" / "vek-camera").lexically_normal()};
+}
+
+std::filesystem::path Package::InstalledLocation() {
+    auto searched = SearchedLocations();
     std::error_code error;
-    if (std::filesystem::is_directory(exe / "package", error)) {
-        return exe / "package";
+    if (searched.size() > 1 && std::filesystem::is_directory(searched.front(), error)) {
+        return searched.front();
     }
-    return (exe / ".." / "share" / "vek-camera").lexically_normal();
+    return searched.back();
 }
 
 std::filesystem::path Package::ResolvePath(const foundation::Uri& uri) {

@@ -4,6 +4,7 @@
 #include "platform/foundation/Uri.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace vek::ui {
 
@@ -13,6 +14,8 @@ public:
     // <folder of the executable>/../share/vek-camera.
     static void SetInstalledLocation(std::filesystem::path folder);
     static std::filesystem::path InstalledLocation();
+    // The folders InstalledLocation looks at, in order (one when it was set).
+    static std::vector<std::filesystem::path> SearchedLocations();
     // The file an "ms-appx:///..." or "file:///..." URI names. Throws InvalidArgument for other
     // schemes and for paths that climb out of the package folder.
     static std::filesystem::path ResolvePath(const foundation::Uri& uri);

@@ -8,8 +8,9 @@
 namespace vek::ui {
 
 void Slider::StepFrequency(double value) {
-    if (!(value > 0)) {
-        foundation::Throw(foundation::ErrorKind::InvalidArgument, "StepFrequency must be greater than 0");
+    // 0 is a continuous slider: user input takes any value in the range.
+    if (!(value >= 0)) {
+        foundation::Throw(foundation::ErrorKind::InvalidArgument, "StepFrequency cannot be negative");
     }
     _step = value;
 }
@@ -21,6 +22,10 @@ void Slider::Orientation(ui::Orientation value) {
 
 void Slider::SetValueFromUser(double value) {
     if (std::isnan(value)) {
+        return;
+    }
+    if (_step == 0) {
+        Value(std::clamp(value, Minimum(), Maximum()));
         return;
     }
     double steps = std::round((value - Minimum()) / _step);

@@ -1,4 +1,4 @@
-// A slider: a range control the user drags; user input snaps to StepFrequency.
+// A slider: a range control the user drags; user input snaps to StepFrequency (0: no snapping).
 #pragma once
 
 #include "platform/ui/RangeBase.h"
@@ -14,7 +14,8 @@ public:
     ui::Orientation Orientation() const { return _orientation; }
     void Orientation(ui::Orientation value);
 
-    // The user moved the thumb to `value`: snapped to the nearest step from Minimum, then set.
+    // The user moved the thumb to `value`: snapped to the nearest step from Minimum (unless the step
+    // is 0), then set.
     void SetValueFromUser(double value);
     // The user pressed at a window position: the value under it along the track.
     void SetValueFromPosition(foundation::Point windowPosition);
