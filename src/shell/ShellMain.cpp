@@ -11,6 +11,7 @@
 #include "shell/ShellSession.h"
 #include "shell/StateDump.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -54,6 +55,9 @@ int RunHeadless(const ShellOptions& options, const ApplicationStart& start, std:
 }
 
 int ShellMain(const std::vector<std::string>& args, const ApplicationStart& start) {
+    // A file-size limit must fail the write that passes it (EFBIG, met like a full disk), not
+    // end the process in the middle of a save.
+    std::signal(SIGXFSZ, SIG_IGN);
     ParsedCommandLine parsed = ParseCommandLine(args);
     if (!parsed.Options) {
         (parsed.MessageIsError ? std::cerr : std::cout) << parsed.Message;

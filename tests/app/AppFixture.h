@@ -182,6 +182,7 @@ class PageFixture : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
+        errors.clear(); // a table test sets up again for each row
         previousTime = vek::foundation::SetLocalTimeSource([this] { return now; });
         previousHandler = vek::foundation::SetUnhandledErrorHandler([this](std::exception_ptr error) {
             std::lock_guard lock(errorsMutex);

@@ -89,5 +89,6 @@ TEST_F(Gallery, AThumbnailThatCannotBeHadLeavesTheButtonAsItWas) {
     ASSERT_TRUE(Click("TakeButton"));
     EXPECT_EQ(Thumbnail(), shown);
     EXPECT_EQ(Element("GalleryButton")->Visibility(), ui::Visibility::Visible);
-    EXPECT_TRUE(Errors().empty());
+    ASSERT_EQ(Errors().size(), 1u) << "the lost photo only: the failed thumbnail is not reported";
+    EXPECT_NE(Errors()[0].find("the photo was lost"), std::string::npos) << Errors()[0];
 }

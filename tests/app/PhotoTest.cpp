@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "ExifOrientation.h"
 #include "support/ProcessRun.h"
+#include "support/UnwritableFolder.h"
 
 #include <csignal>
 #include <fstream>
@@ -153,7 +154,7 @@ TEST_F(Photo, ALitTorchIsSwitchedOffAndOnAtFullPowerAndAnUnlitOneIsLeftAlone) {
     }
 }
 
-TEST_F(Photo, WithoutAPhotosFolderThePhotoIsLostQuietlyAndTheShutterComesBack) {
+TEST_F(Photo, WithoutAPhotosFolderThePhotoIsLostReportedAndTheShutterComesBack) {
     Launch();
     ASSERT_TRUE(Click("TakeButton"));
     auto a = Access();
@@ -168,19 +169,79 @@ TEST_F(Photo, WithoutAPhotosFolderThePhotoIsLostQuietlyAndTheShutterComesBack) {
     EXPECT_EQ(Element("TakeButton")->Visibility(), ui::Visibility::Visible);
     EXPECT_NE(Element<ui::Image>("GalleryButtonImage")->Source(), thumbnail)
         << "the thumbnail is refreshed, from the previous photo";
-    EXPECT_TRUE(Errors().empty());
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("the photo was lost"), std::string::npos) << Errors()[0];
 }
 
-TEST_F(Photo, APhotoWhoseSavingFailsLeavesNoFileBehind) {
-    Launch();
-    {
-        FileSizeLimit limit(4096); // the captured picture is far larger
-        ASSERT_TRUE(Click("TakeButton"));
+TEST_F(Photo, APhotoWhoseSavingFailsLeavesNoFileBehindAndIsReported) {
+    for (bool readOnly : {false, true}) {
+        TearDown();
+        fs::remove_all(Photos());
+        SetUp();
+        Launch();
+        {
+            std::optional<vek::testsupport::UnwritableFolder> unwritable;
+            std::optional<FileSizeLimit> limit;
+            if (readOnly) {
+                unwritable.emplace(home.Path(), Photos()); // after the start: no way round it
+            } else {
+                limit.emplace(4096); // the captured picture is far larger
+            }
+            ASSERT_TRUE(Click("TakeButton"));
+        }
+        EXPECT_TRUE(FilesIn(Photos()).empty()) << readOnly;
+        EXPECT_FALSE(Access().LastFileCreated()) << readOnly;
+        EXPECT_EQ(Element("TakeButton")->Visibility(), ui::Visibility::Visible) << readOnly;
+        ASSERT_EQ(Errors().size(), 1u) << readOnly << ": " << testing::PrintToString(Errors());
+        EXPECT_NE(Errors()[0].find("the photo was lost"), std::string::npos) << Errors()[0];
     }
-    EXPECT_TRUE(FilesIn(Photos()).empty());
-    EXPECT_FALSE(Access().LastFileCreated());
-    EXPECT_EQ(Element("TakeButton")->Visibility(), ui::Visibility::Visible);
-    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(Photo, APhotosFolderThatCannotTakeFilesAtTheStartGivesWayToTheLocalFolder) {
+    enum class What { ReadOnly, File, LinkToAFolder, DanglingLink };
+    for (What what : {What::ReadOnly, What::File, What::LinkToAFolder, What::DanglingLink}) {
+        TearDown();
+        fs::remove_all(home.Path() / "Pictures");
+        fs::remove_all(home.Path() / ".local");
+        SetUp();
+        fs::create_directories(home.Path() / "Pictures");
+        std::optional<vek::testsupport::UnwritableFolder> unwritable;
+        switch (what) {
+        case What::ReadOnly:
+            unwritable.emplace(home.Path(), Photos());
+            break;
+        case What::File:
+            std::ofstream(Photos()) << "not a folder";
+            break;
+        case What::LinkToAFolder:
+            fs::create_directories(home.Path() / "elsewhere");
+            fs::create_directory_symlink(home.Path() / "elsewhere", Photos());
+            break;
+        case What::DanglingLink:
+            fs::create_directory_symlink(home.Path() / "nowhere", Photos());
+            break;
+        }
+        Launch();
+        auto a = Access();
+        int row = static_cast<int>(what);
+        ASSERT_TRUE(a.PicturesFolder() && a.VideosFolder()) << row;
+        auto local = home.Path() / ".local/share/vek-camera/VEK";
+        EXPECT_EQ(fs::path(a.PicturesFolder()->Path()), local) << row;
+        EXPECT_EQ(fs::path(a.VideosFolder()->Path()), Videos()) << "each library by itself, " << row;
+        ASSERT_TRUE(Click("TakeButton")) << row;
+        EXPECT_TRUE(fs::exists(local / "VEKPhoto_20170304010509.jpg")) << row;
+        EXPECT_EQ(LastName(), "VEKPhoto_20170304010509.jpg") << row;
+        EXPECT_TRUE(Errors().empty()) << row;
+        unwritable.reset();
+        if (what == What::File) {
+            std::ifstream in(Photos());
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a folder")
+                << "left as it was";
+        }
+        if (what == What::LinkToAFolder) {
+            EXPECT_TRUE(fs::is_empty(home.Path() / "elsewhere"));
+        }
+    }
 }
 
 TEST_F(Photo, AFailedCaptureMakesNoFileShowsTheShutterAgainAndIsReported) {

@@ -104,7 +104,7 @@ TEST_F(Video, AStartWithoutCameraOrVideosFolderFailsVisiblyAndLeavesNoFile) {
     EXPECT_FALSE(b.IsRecording());
     EXPECT_FALSE(b.LastFileCreated());
     EXPECT_TRUE(FilesIn(Videos()).empty()) << "an empty file would pose as a video";
-    EXPECT_EQ(Errors().size(), 2u);
+    EXPECT_EQ(Errors().size(), 1u) << "this page's one failed start";
 }
 
 TEST_F(Video, APreparedRecordingWhoseStartFailsIsFinishedAtOnceReportedAndLeavesNoFile) {
@@ -133,7 +133,6 @@ TEST_F(Video, ASecondPressDuringAStartNeitherCutsTheFirstRecordingNorLeavesTheCa
         SCOPED_TRACE(held);
         TearDown();
         fs::remove_all(Videos());
-        errors.clear();
         now.Second = 9;
         SetUp();
         auto a = Access();
@@ -304,7 +303,8 @@ TEST_F(VideoOnASmallDisk, AFullDiskEndsTheRecordingWhenItHappensAndLaterStartsFa
     EXPECT_FALSE(a.IsRecording());
     EXPECT_FALSE(rear->IsRecording());
     EXPECT_EQ(recording->CurrentState(), State::Finished);
-    EXPECT_EQ(Icon("TakeButtonImage"), "/Assets/Buttons/take_video.png") << "the shutter shows nothing records";
+    EXPECT_EQ(Icon("TakeButtonImage"), "/Assets/Buttons/take_video.png")
+        << "the shutter shows nothing records";
     EXPECT_TRUE(Element("TakeButton")->IsEnabled());
     EXPECT_EQ(Errors().size(), 1u) << "reported once, when it happened";
     Probed probed = Probe(recording->Path());

@@ -172,7 +172,7 @@ TEST(Mp4FinishTest, AKillAtAnyStepOfTheFinishLeavesThePlayableVideoUnderItsName)
             std::string name = entry.path().filename().string();
             EXPECT_TRUE(name == "killed.mp4" || storage::IsTemporaryName(name)) << name;
         }
-        storage::RemoveLeftoverTemporaryFiles(dirFd);
+        storage::RecoverLeftoverFiles(dirFd);
         close(dirFd);
         EXPECT_EQ(
             std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1)
@@ -331,6 +331,19 @@ TEST(Mp4FinishTest, FramesPacedByTheHostAreNeverDroppedHoweverFastTheyCome) {
     EXPECT_EQ(recorder->FramesWritten(), 120);
     EXPECT_EQ(recorder->FramesDropped(), 0);
     EXPECT_EQ(Probe(path).FramesRead, 120);
+}
+
+TEST(Mp4FinishTest, AFileThatHoldsSomethingIsNeverRecordedOver) {
+    ScratchFolder folder;
+    std::string path = folder.File("taken.mp4");
+    testing::WriteBytes(path, {1, 2, 3});
+    EXPECT_THROW(Mp4Recorder::Open({path, 160, 96, 30, 360}), PlatformError);
+    EXPECT_EQ(testing::ReadBytes(path), (std::vector<uint8_t>{1, 2, 3}));
+    testing::WriteBytes(path, {}); // an empty file made for the recording is taken
+    auto recorder = Mp4Recorder::Open({path, 160, 96, 30, 360});
+    RecordWaiting(*recorder, 160, 96, 3);
+    recorder->Finish();
+    EXPECT_EQ(Probe(path).FramesRead, 3);
 }
 
 } // namespace

@@ -21,6 +21,7 @@ sources=(
   "$src/platform/imaging/Thumbnailer.cpp"
   "$src/platform/imaging/TurboJpeg.cpp"
   "$src/platform/storage/RandomAccessStream.cpp"
+  "$src/platform/foundation/DateTime.cpp"
   "$src/platform/foundation/Executor.cpp"
   "$src/platform/foundation/PlatformError.cpp"
   "$src/platform/foundation/Scheduler.cpp"

@@ -35,7 +35,7 @@ TEST_F(FileStreamTest, WrittenContentAppearsOnlyWithTheFlush) {
     Await(stream->WriteAsync(Bytes("world")));
     EXPECT_EQ(stream->Size(), 11u);
     EXPECT_EQ(stream->Position(), 11u);
-    EXPECT_EQ(ReadText(Work / "VEKPhoto_1.jpg"), "");
+    EXPECT_FALSE(std::filesystem::exists(Work / "VEKPhoto_1.jpg"));
 
     Await(stream->FlushAsync());
     EXPECT_EQ(ReadText(Work / "VEKPhoto_1.jpg"), "hello world");
@@ -54,7 +54,7 @@ TEST_F(FileStreamTest, WrittenContentAppearsOnlyWithTheFlush) {
     EXPECT_EQ(Entries(Work), std::vector<std::string>{"VEKPhoto_1.jpg"});
 }
 
-TEST_F(FileStreamTest, CloseWithoutFlushLeavesTheFileEmptyAndNoTemporaryFile) {
+TEST_F(FileStreamTest, CloseWithoutFlushLeavesNoFileAndNoTemporaryFile) {
     auto file = NewFile("VEKPhoto_1.jpg");
     {
         auto stream = Await(file->OpenAsync(FileAccessMode::ReadWrite));
@@ -66,11 +66,12 @@ TEST_F(FileStreamTest, CloseWithoutFlushLeavesTheFileEmptyAndNoTemporaryFile) {
         auto dropped = Await(file->OpenAsync(FileAccessMode::ReadWrite));
         Await(dropped->WriteAsync(Bytes("dropped unclosed")));
     }
-    EXPECT_EQ(ReadText(Work / "VEKPhoto_1.jpg"), "");
-    EXPECT_EQ(Entries(Work), std::vector<std::string>{"VEKPhoto_1.jpg"});
+    EXPECT_TRUE(Entries(Work).empty());
+    file = nullptr;
+    EXPECT_EQ(NewFile("VEKPhoto_1.jpg")->Name(), "VEKPhoto_1.jpg") << "the name was given up";
 }
 
-TEST_F(FileStreamTest, AFailedWriteLeavesTheFileEmpty) {
+TEST_F(FileStreamTest, AFailedWriteLeavesNoFile) {
     auto file = NewFile("VEKPhoto_1.jpg");
     auto stream = Await(file->OpenAsync(FileAccessMode::ReadWrite));
     // A file size limit makes the write fail part-way, as a full disk would.
@@ -85,8 +86,7 @@ TEST_F(FileStreamTest, AFailedWriteLeavesTheFileEmpty) {
     std::signal(SIGXFSZ, previousHandler);
 
     stream->Close();
-    EXPECT_EQ(ReadText(Work / "VEKPhoto_1.jpg"), "");
-    EXPECT_EQ(Entries(Work), std::vector<std::string>{"VEKPhoto_1.jpg"});
+    EXPECT_TRUE(Entries(Work).empty());
 }
 
 TEST_F(FileStreamTest, ReadStreamReadsTheFileAndRefusesWrites) {
@@ -138,7 +138,9 @@ TEST_F(FileStreamTest, LeftoverTemporaryFilesGoWhenTheFolderIsOpenedButALiveWrit
     auto stream = Await(file->OpenAsync(FileAccessMode::ReadWrite));
     Await(stream->WriteAsync(Bytes("in progress")));
     auto again = Await(folder->CreateFolderAsync("VEK", CreationCollisionOption::OpenIfExists));
-    EXPECT_EQ(Entries(Work / "VEK").size(), 4u); // the live write's temporary file is still there
+    // The live write's temporary file is still there; its name shows nothing yet.
+    EXPECT_EQ(Entries(Work / "VEK").size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(Work / "VEK" / "VEKPhoto_2.jpg"));
     Await(stream->FlushAsync());
     EXPECT_EQ(ReadText(Work / "VEK" / "VEKPhoto_2.jpg"), "in progress");
 }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PlatformError.h"
 #include "platform/storage/StorageFolder.h"
+#include "support/UnwritableFolder.h"
 
 #include <set>
 #include <thread>
@@ -41,7 +42,22 @@ TEST_F(FolderTest, TakenNameGetsNumberedVariantsAndTheExistingFileIsKept) {
     EXPECT_EQ(plainAgain->Name(), "README (2)");
     EXPECT_EQ(second->Path(), (Work / "VEKPhoto_1 (2).jpg").string());
     EXPECT_EQ(ReadText(Work / "VEKPhoto_1.jpg"), "first");
-    EXPECT_EQ(std::filesystem::file_size(Work / "VEKPhoto_1 (3).jpg"), 0u);
+    // The names are held, but no empty file lies under them before content is committed.
+    EXPECT_EQ(Entries(Work), std::vector<std::string>{"VEKPhoto_1.jpg"});
+}
+
+TEST_F(FolderTest, AttributesSayWhetherThisUserCanMakeFilesInTheFolderNow) {
+    auto folder = WorkFolder();
+    EXPECT_EQ(folder->Attributes(), FileAttributes::Directory);
+    {
+        testsupport::UnwritableFolder unwritable(Home.parent_path(), Work);
+        EXPECT_EQ(folder->Attributes(), FileAttributes::Directory | FileAttributes::ReadOnly);
+        EXPECT_EQ(
+            KindOf([&] { Await(folder->CreateFileAsync("x.jpg", CreationCollisionOption::FailIfExists)); }),
+            ErrorKind::AccessDenied)
+            << "the flag tells the truth";
+    }
+    EXPECT_EQ(folder->Attributes(), FileAttributes::Directory);
 }
 
 TEST_F(FolderTest, NameTakenByAFolderOrALinkIsNeverReplacedOrFollowed) {
@@ -65,13 +81,11 @@ TEST_F(FolderTest, NameTakenByAFolderOrALinkIsNeverReplacedOrFollowed) {
 TEST_F(FolderTest, TwoThreadsCreatingTheSameNameNeverShareAFile) {
     auto folder = WorkFolder();
     constexpr int perThread = 150;
-    std::vector<std::string> names[2];
+    std::vector<std::shared_ptr<StorageFile>> files[2];
     auto create = [&](int thread) {
         for (int i = 0; i < perThread; ++i) {
-            names[thread].push_back(
-                Await(folder->CreateFileAsync("VEKVideo_20170305071502.mp4",
-                                              CreationCollisionOption::GenerateUniqueName))
-                    ->Name());
+            files[thread].push_back(Await(folder->CreateFileAsync(
+                "VEKVideo_20170305071502.mp4", CreationCollisionOption::GenerateUniqueName)));
         }
     };
     std::thread a(create, 0);
@@ -79,12 +93,56 @@ TEST_F(FolderTest, TwoThreadsCreatingTheSameNameNeverShareAFile) {
     a.join();
     b.join();
 
-    std::set<std::string> all(names[0].begin(), names[0].end());
-    all.insert(names[1].begin(), names[1].end());
+    std::set<std::string> all;
+    for (const auto& list : files) {
+        for (const auto& file : list) {
+            all.insert(file->Name());
+        }
+    }
     EXPECT_EQ(all.size(), 2u * perThread);
-    EXPECT_EQ(Entries(Work).size(), 2u * perThread);
     EXPECT_TRUE(all.count("VEKVideo_20170305071502.mp4"));
     EXPECT_TRUE(all.count("VEKVideo_20170305071502 (300).mp4"));
+    EXPECT_TRUE(Entries(Work).empty());
+
+    // A name given up by a file that never had content is free again.
+    std::string first = files[0].front()->Name();
+    files[0].erase(files[0].begin());
+    EXPECT_EQ(Await(folder->CreateFileAsync("VEKVideo_20170305071502.mp4",
+                                            CreationCollisionOption::GenerateUniqueName))
+                  ->Name(),
+              first);
+}
+
+TEST_F(FolderTest, ANameTakenBySomeoneElseBeforeTheCommitMovesTheNewFileToAVariant) {
+    auto folder = WorkFolder();
+    auto file = Await(folder->CreateFileAsync("VEKPhoto_7.jpg", CreationCollisionOption::GenerateUniqueName));
+    auto stream = Await(file->OpenAsync(FileAccessMode::ReadWrite));
+    std::string photo = "the photo";
+    Await(stream->WriteAsync(std::vector<uint8_t>(photo.begin(), photo.end())));
+    WriteText(Work / "VEKPhoto_7.jpg", "another program's file");
+    Await(stream->FlushAsync());
+    stream->Close();
+
+    EXPECT_EQ(file->Name(), "VEKPhoto_7 (2).jpg");
+    EXPECT_EQ(ReadText(Work / "VEKPhoto_7.jpg"), "another program's file");
+    EXPECT_EQ(ReadText(Work / "VEKPhoto_7 (2).jpg"), "the photo");
+    EXPECT_EQ(Entries(Work), (std::vector<std::string>{"VEKPhoto_7 (2).jpg", "VEKPhoto_7.jpg"}));
+}
+
+TEST_F(FolderTest, ANewFileThatAWriterMadeInPlaceIsThatFile) {
+    // The recorder writes its file in place, by the file's path.
+    auto folder = WorkFolder();
+    auto file = Await(folder->CreateFileAsync("VEKVideo_1.mp4", CreationCollisionOption::GenerateUniqueName));
+    WriteText(file->Path(), "frames");
+    auto stream = Await(file->OpenAsync(FileAccessMode::Read));
+    auto all = Await(ReadAllAsync(*stream));
+    EXPECT_EQ(std::string(all.begin(), all.end()), "frames");
+    stream->Close();
+    EXPECT_EQ(
+        Await(folder->CreateFileAsync("VEKVideo_1.mp4", CreationCollisionOption::GenerateUniqueName))->Name(),
+        "VEKVideo_1 (2).mp4");
+    Await(file->DeleteAsync());
+    EXPECT_TRUE(Entries(Work).empty());
 }
 
 TEST_F(FolderTest, CollisionOptionsOfFiles) {

@@ -91,21 +91,8 @@ foundation::Task<void> MainPage::SetupUiAsync() {
         _deviceOrientation = _orientationSensor->GetCurrentOrientation();
     }
 
-    auto pictures = co_await storage::StorageLibrary::GetLibraryAsync(storage::KnownLibraryId::Pictures);
-    _capturePicturesFolder = pictures->SaveFolder();
-    if (!_capturePicturesFolder) {
-        _capturePicturesFolder = storage::ApplicationData::Current()->LocalFolder();
-    }
-    _capturePicturesFolder = co_await _capturePicturesFolder->CreateFolderAsync(
-        FolderName, storage::CreationCollisionOption::OpenIfExists);
-
-    auto videos = co_await storage::StorageLibrary::GetLibraryAsync(storage::KnownLibraryId::Videos);
-    _captureVideosFolder = videos->SaveFolder();
-    if (!_captureVideosFolder) {
-        _captureVideosFolder = storage::ApplicationData::Current()->LocalFolder();
-    }
-    _captureVideosFolder = co_await _captureVideosFolder->CreateFolderAsync(
-        FolderName, storage::CreationCollisionOption::OpenIfExists);
+    _capturePicturesFolder = co_await OpenCaptureFolderAsync(storage::KnownLibraryId::Pictures);
+    _captureVideosFolder = co_await OpenCaptureFolderAsync(storage::KnownLibraryId::Videos);
 
     storage::QueryOptions options(storage::CommonFileQuery::OrderByDate, {".jpg"});
     auto query = _capturePicturesFolder->CreateFileQueryWithOptions(options);
@@ -119,6 +106,26 @@ foundation::Task<void> MainPage::SetupUiAsync() {
     _isSupportedFrontCamera = front != nullptr;
 
     RegisterEventHandlers();
+}
+
+foundation::Task<std::shared_ptr<storage::StorageFolder>>
+MainPage::OpenCaptureFolderAsync(storage::KnownLibraryId library) {
+    auto saveFolder = (co_await storage::StorageLibrary::GetLibraryAsync(library))->SaveFolder();
+    if (saveFolder) {
+        // A subfolder that cannot take files (read-only, or a file or link in its place) would
+        // lose every capture: it is passed over like a library without a save folder.
+        std::shared_ptr<storage::StorageFolder> folder;
+        try {
+            folder = co_await saveFolder->CreateFolderAsync(FolderName,
+                                                            storage::CreationCollisionOption::OpenIfExists);
+        } catch (const foundation::PlatformError&) {
+        }
+        if (folder && !storage::HasFlag(folder->Attributes(), storage::FileAttributes::ReadOnly)) {
+            co_return folder;
+        }
+    }
+    co_return co_await storage::ApplicationData::Current()->LocalFolder()->CreateFolderAsync(
+        FolderName, storage::CreationCollisionOption::OpenIfExists);
 }
 
 foundation::Task<void> MainPage::CleanupUiAsync() {

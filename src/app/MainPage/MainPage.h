@@ -16,6 +16,7 @@
 #include "platform/media/MediaCapture.h"
 #include "platform/storage/StorageFile.h"
 #include "platform/storage/StorageFolder.h"
+#include "platform/storage/StorageLibrary.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComponentConnector.h"
 #include "platform/ui/DispatcherTimer.h"
@@ -91,6 +92,10 @@ private:
     bool IsCurrentPage() const;
     foundation::Task<void> SetupUiAsync();
     foundation::Task<void> CleanupUiAsync();
+    // The subfolder FolderName of the library's save folder, or of the local folder when the
+    // library has none or that subfolder cannot be written.
+    foundation::Task<std::shared_ptr<storage::StorageFolder>>
+    OpenCaptureFolderAsync(storage::KnownLibraryId library);
 
     // Camera bring-up.
     foundation::Task<void> InitializeCameraAsync(bool reset);

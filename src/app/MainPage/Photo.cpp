@@ -2,12 +2,28 @@
 #include "app/MainPage/MainPage.h"
 
 #include "platform/foundation/DateTime.h"
+#include "platform/foundation/UnhandledError.h"
 #include "platform/imaging/BitmapDecoder.h"
 #include "platform/imaging/BitmapEncoder.h"
 #include "platform/media/ImageEncodingProperties.h"
 #include "platform/storage/RandomAccessStream.h"
 
 namespace VEK {
+
+namespace {
+// The error with what it cost the user in front of its message, of the same kind.
+std::exception_ptr Explained(std::exception_ptr error, const std::string& consequence) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const foundation::PlatformError& e) {
+        return std::make_exception_ptr(foundation::PlatformError(e.Kind(), consequence + ": " + e.what()));
+    } catch (const std::exception& e) {
+        return std::make_exception_ptr(foundation::PlatformError(consequence + ": " + e.what()));
+    } catch (...) {
+        return error;
+    }
+}
+} // namespace
 
 foundation::Task<void> MainPage::TakePhotoAsync() {
     TakeButton->Visibility(ui::Visibility::Collapsed);
@@ -29,6 +45,7 @@ foundation::Task<void> MainPage::TakePhotoAsync() {
     }
 
     std::shared_ptr<storage::StorageFile> file;
+    bool saved = false;
     try {
         auto name =
             foundation::FormatDateTime(foundation::LocalNow(), FileNamePrefix + "Photo_yyyyMMddhhmmss.jpg");
@@ -41,6 +58,7 @@ foundation::Task<void> MainPage::TakePhotoAsync() {
         co_await ReencodeAndSavePhotoAsync(stream, file, photoOrientation);
         LastFileCreated = file;
         file = nullptr;
+        saved = true;
 
         // The camera may have been released while the photo was saved (suspension, mute).
         auto capture = Capture();
@@ -53,7 +71,12 @@ foundation::Task<void> MainPage::TakePhotoAsync() {
             }
         }
     } catch (...) {
-        // The photo is lost; an empty file named like a photo would only pose as the latest one.
+        // The photo goes on without the failed step, but the user must hear of a lost photo (a
+        // read-only folder would otherwise swallow every one); an empty file named like a photo
+        // would only pose as the latest one.
+        foundation::ReportUnhandledError(
+            Explained(std::current_exception(),
+                      saved ? "the torch was not lit again after the photo" : "the photo was lost"));
     }
     if (file) {
         try {

@@ -45,7 +45,7 @@ std::shared_ptr<StorageFolder> ApplicationData::LocalFolder() {
     if (!fd) {
         ThrowSystemError(errno, "cannot open the folder \"" + path + "\"");
     }
-    RemoveLeftoverTemporaryFiles(fd.Get());
+    RecoverLeftoverFiles(fd.Get());
     _local = std::make_shared<StorageFolder>(std::make_shared<const FolderHandle>(std::move(fd), path));
     return _local;
 }

@@ -68,14 +68,23 @@ void CopyContent(int from, int to, uint64_t size) {
 }
 } // namespace
 
-FileRandomAccessStream::FileRandomAccessStream(Token, std::shared_ptr<const FolderHandle> folder,
-                                               std::string name, FileAccessMode mode)
-    : _folder(std::move(folder)), _name(std::move(name)), _mode(mode) {}
+FileRandomAccessStream::FileRandomAccessStream(Token, std::shared_ptr<FileEntry> entry, FileAccessMode mode)
+    : _entry(std::move(entry)), _folder(_entry->Folder()), _name(_entry->Name()), _mode(mode) {}
 
-std::shared_ptr<FileRandomAccessStream>
-FileRandomAccessStream::Open(std::shared_ptr<const FolderHandle> folder, std::string name,
-                             FileAccessMode mode) {
-    auto stream = std::make_shared<FileRandomAccessStream>(Token{}, std::move(folder), std::move(name), mode);
+std::shared_ptr<FileRandomAccessStream> FileRandomAccessStream::Open(std::shared_ptr<FileEntry> entry,
+                                                                     FileAccessMode mode) {
+    auto stream = std::make_shared<FileRandomAccessStream>(Token{}, std::move(entry), mode);
+    if (stream->_entry->CheckPending()) {
+        if (mode != FileAccessMode::ReadWrite) {
+            ThrowSystemError(ENOENT, "\"" + stream->_name + "\" has no content yet");
+        }
+        // Nothing is on the disk under the name yet: the content starts empty in its own copy.
+        TemporaryFile copy = CreateTemporaryFile(stream->_folder->Fd(), stream->_name);
+        std::lock_guard lock(stream->_mutex);
+        stream->_fd = std::move(copy.Fd);
+        stream->_workingName = std::move(copy.Name);
+        return stream;
+    }
     UniqueFd file(openat(stream->_folder->Fd(), stream->_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file) {
         ThrowSystemError(errno, "cannot open \"" + stream->_name + "\"");
@@ -226,6 +235,11 @@ void FileRandomAccessStream::Flush() {
     CheckOpen();
     if (_workingName.empty()) {
         return; // nothing pending (a read stream, or no change since the last flush)
+    }
+    if (_entry->IsPending()) {
+        _entry->CommitPending(_fd.Get(), _workingName);
+        _name = _entry->Name();
+        return;
     }
     if (fsync(_fd.Get()) != 0) {
         ThrowSystemError(errno, "cannot write \"" + _name + "\" to the disk");

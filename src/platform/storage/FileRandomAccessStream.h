@@ -1,7 +1,9 @@
 // A random-access stream over a file of a folder. Opened for reading it reads the file; opened
-// for writing it works on a hidden copy that each flush commits over the file in one step.
+// for writing it works on a hidden copy that each flush commits over the file in one step. A new
+// file (still pending) starts from an empty copy, and its first flush puts it under its name.
 #pragma once
 
+#include "platform/storage/FileEntry.h"
 #include "platform/storage/FolderHandle.h"
 #include "platform/storage/RandomAccessStream.h"
 #include "platform/storage/StorageFile.h"
@@ -17,8 +19,8 @@ class FileRandomAccessStream final : public IRandomAccessStream,
                                      public std::enable_shared_from_this<FileRandomAccessStream> {
 public:
     // Blocking: opens the file (and for ReadWrite makes its working copy). Run it on an executor.
-    static std::shared_ptr<FileRandomAccessStream> Open(std::shared_ptr<const FolderHandle> folder,
-                                                        std::string name, FileAccessMode mode);
+    static std::shared_ptr<FileRandomAccessStream> Open(std::shared_ptr<FileEntry> entry,
+                                                        FileAccessMode mode);
     ~FileRandomAccessStream() override;
 
     uint64_t Size() const override;
@@ -41,8 +43,7 @@ public:
     void Flush();
 
     struct Token {};
-    FileRandomAccessStream(Token, std::shared_ptr<const FolderHandle> folder, std::string name,
-                           FileAccessMode mode);
+    FileRandomAccessStream(Token, std::shared_ptr<FileEntry> entry, FileAccessMode mode);
 
 private:
     void CheckOpen() const;
@@ -50,8 +51,9 @@ private:
     void DiscardWorkingCopy() noexcept;
 
     mutable std::mutex _mutex;
+    std::shared_ptr<FileEntry> _entry;
     std::shared_ptr<const FolderHandle> _folder;
-    std::string _name;
+    std::string _name; // as the stream was opened, for messages
     FileAccessMode _mode;
     UniqueFd _fd;             // the working copy while one is pending, else the file itself
     std::string _workingName; // empty when nothing is pending

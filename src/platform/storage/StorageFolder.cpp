@@ -3,6 +3,7 @@
 #include "platform/foundation/Executor.h"
 #include "platform/foundation/PlatformError.h"
 #include "platform/storage/FailedTask.h"
+#include "platform/storage/FileEntry.h"
 #include "platform/storage/FolderHandle.h"
 #include "platform/storage/StorageNames.h"
 #include "platform/storage/SystemError.h"
@@ -10,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -45,7 +47,7 @@ std::shared_ptr<const FolderHandle> OpenChild(const FolderHandle& parent, const 
         }
         ThrowSystemError(errno, "cannot open the folder \"" + name + "\"");
     }
-    RemoveLeftoverTemporaryFiles(fd.Get());
+    RecoverLeftoverFiles(fd.Get());
     return std::make_shared<const FolderHandle>(std::move(fd), JoinPath(parent.Path(), name));
 }
 
@@ -85,17 +87,8 @@ std::shared_ptr<StorageFile> CreateFile(const std::shared_ptr<const FolderHandle
     constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     switch (option) {
     case CreationCollisionOption::GenerateUniqueName:
-        for (int n = 1; n <= MaxUniqueVariants; ++n) {
-            std::string name = n == 1 ? desiredName : UniqueNameVariant(desiredName, n);
-            UniqueFd fd(openat(folder->Fd(), name.c_str(), flags, 0666));
-            if (fd) {
-                return std::make_shared<StorageFile>(folder, std::move(name));
-            }
-            if (errno != EEXIST) {
-                ThrowSystemError(errno, "cannot create the file \"" + name + "\"");
-            }
-        }
-        Throw(ErrorKind::General, "no free variant of the file name \"" + desiredName + "\"");
+        // The name is only reserved: the file shows once its content is committed.
+        return std::make_shared<StorageFile>(FileEntry::ReserveUnique(folder, desiredName));
     case CreationCollisionOption::FailIfExists: {
         UniqueFd fd(openat(folder->Fd(), desiredName.c_str(), flags, 0666));
         if (!fd) {
@@ -155,7 +148,7 @@ Task<std::shared_ptr<StorageFolder>> StorageFolder::GetFolderFromPathAsync(std::
         if (!fd) {
             ThrowSystemError(errno, "cannot open the folder \"" + path + "\"");
         }
-        RemoveLeftoverTemporaryFiles(fd.Get());
+        RecoverLeftoverFiles(fd.Get());
         return std::make_shared<StorageFolder>(std::make_shared<const FolderHandle>(std::move(fd), path));
     });
 }
@@ -216,6 +209,14 @@ Task<std::shared_ptr<StorageFile>> StorageFolder::GetFileAsync(std::string name)
 std::shared_ptr<StorageFileQueryResult>
 StorageFolder::CreateFileQueryWithOptions(QueryOptions options) const {
     return std::make_shared<StorageFileQueryResult>(_handle, std::move(options));
+}
+
+FileAttributes StorageFolder::Attributes() const {
+    // The effective ids decide, as they decide every file the application makes here.
+    if (faccessat(_handle->Fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        return FileAttributes::Directory | FileAttributes::ReadOnly;
+    }
+    return FileAttributes::Directory;
 }
 
 } // namespace vek::storage

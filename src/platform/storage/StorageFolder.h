@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/foundation/Task.h"
+#include "platform/storage/FileAttributes.h"
 #include "platform/storage/QueryOptions.h"
 #include "platform/storage/StorageFile.h"
 #include "platform/storage/StorageFileQueryResult.h"
@@ -26,6 +27,8 @@ public:
 
     const std::string& Name() const { return _name; }
     const std::string& Path() const; // absolute
+    // Directory, and ReadOnly when this user cannot make files in the folder now.
+    FileAttributes Attributes() const;
 
     // Opens the folder at an absolute path (following links on the way, as the user set them up).
     static foundation::Task<std::shared_ptr<StorageFolder>> GetFolderFromPathAsync(std::string path);
@@ -39,9 +42,11 @@ public:
     // An existing subfolder (NotFound when there is none).
     foundation::Task<std::shared_ptr<StorageFolder>> GetFolderAsync(std::string name);
 
-    // A file. GenerateUniqueName creates a new empty file, "NAME (2).EXT", ... when the name is
-    // taken, never replacing one; FailIfExists fails on a taken name; OpenIfExists opens an
-    // existing file unchanged; ReplaceExisting swaps in a new empty file in one step.
+    // A file. GenerateUniqueName makes a new file, "NAME (2).EXT", ... when the name is taken,
+    // never replacing one; it shows on the disk with its first committed content (a name too
+    // long to be written safely is shortened first). FailIfExists fails on a taken name;
+    // OpenIfExists opens an existing file unchanged; ReplaceExisting swaps in a new empty file in
+    // one step.
     foundation::Task<std::shared_ptr<StorageFile>> CreateFileAsync(std::string desiredName,
                                                                    CreationCollisionOption option);
     // An existing file (NotFound when there is none).

@@ -52,7 +52,7 @@ std::shared_ptr<StorageFolder> OpenSaveFolder(const LibraryDirectory& directory)
     if (!fd || faccessat(fd.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
         return nullptr;
     }
-    RemoveLeftoverTemporaryFiles(fd.Get());
+    RecoverLeftoverFiles(fd.Get());
     return std::make_shared<StorageFolder>(std::make_shared<const FolderHandle>(std::move(fd), *path));
 }
 } // namespace

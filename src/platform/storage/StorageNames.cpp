@@ -16,7 +16,10 @@ using foundation::Throw;
 namespace {
 constexpr size_t MaxNameBytes = 255;
 constexpr std::string_view TempMarker = ".vek-tmp-";
+constexpr std::string_view CompleteMarker = ".vek-fin-";
+static_assert(TempMarker.size() == CompleteMarker.size());
 constexpr size_t TempSuffixLength = 6;
+static_assert(MaxNewFileNameBytes + 1 + TempMarker.size() + TempSuffixLength == MaxNameBytes);
 constexpr std::string_view TempAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 bool IsTempSuffixChar(char c) {
@@ -36,20 +39,45 @@ std::string_view Shorten(std::string_view s, size_t maxBytes) {
 }
 } // namespace
 
-bool IsTemporaryName(std::string_view name) {
-    if (name.size() < 1 + TempMarker.size() + TempSuffixLength || name.front() != '.') {
+namespace {
+bool HasHiddenSuffix(std::string_view name, std::string_view marker) {
+    if (name.size() < 1 + marker.size() + TempSuffixLength || name.front() != '.') {
         return false;
     }
-    std::string_view tail = name.substr(name.size() - TempSuffixLength - TempMarker.size());
-    if (tail.substr(0, TempMarker.size()) != TempMarker) {
+    std::string_view tail = name.substr(name.size() - TempSuffixLength - marker.size());
+    if (tail.substr(0, marker.size()) != marker) {
         return false;
     }
-    for (char c : tail.substr(TempMarker.size())) {
+    for (char c : tail.substr(marker.size())) {
         if (!IsTempSuffixChar(c)) {
             return false;
         }
     }
     return true;
+}
+} // namespace
+
+bool IsTemporaryName(std::string_view name) {
+    return HasHiddenSuffix(name, TempMarker) || HasHiddenSuffix(name, CompleteMarker);
+}
+
+std::string CompleteNameFor(std::string_view temporaryName) {
+    if (!HasHiddenSuffix(temporaryName, TempMarker)) {
+        Throw(ErrorKind::InvalidArgument, "not the name of a write in progress");
+    }
+    size_t cut = temporaryName.size() - TempSuffixLength - TempMarker.size();
+    std::string out(temporaryName.substr(0, cut));
+    out += CompleteMarker;
+    out += temporaryName.substr(cut + TempMarker.size());
+    return out;
+}
+
+std::string TargetOfComplete(std::string_view name) {
+    if (!HasHiddenSuffix(name, CompleteMarker) ||
+        name.size() == 1 + CompleteMarker.size() + TempSuffixLength) {
+        return {};
+    }
+    return std::string(name.substr(1, name.size() - 1 - CompleteMarker.size() - TempSuffixLength));
 }
 
 namespace {
@@ -93,13 +121,27 @@ std::string_view Extension(std::string_view name) {
     return name.substr(dot);
 }
 
-std::string UniqueNameVariant(std::string_view name, int n) {
+std::string UniqueNameVariant(std::string_view name, int n, size_t maxBytes) {
     std::string_view ext = Extension(name);
     std::string_view stem = name.substr(0, name.size() - ext.size());
     std::string suffix = " (" + std::to_string(n) + ")";
-    size_t room = MaxNameBytes - std::min(MaxNameBytes, suffix.size() + ext.size());
+    size_t limit = std::min(maxBytes, MaxNameBytes);
+    size_t room = limit - std::min(limit, suffix.size() + ext.size());
     std::string out(Shorten(stem, room));
     out += suffix;
+    out += ext;
+    return out;
+}
+
+std::string FitNewFileName(std::string_view name) {
+    if (name.size() <= MaxNewFileNameBytes) {
+        return std::string(name);
+    }
+    std::string_view ext = Extension(name);
+    if (ext.size() >= MaxNewFileNameBytes / 2) {
+        ext = {}; // an "extension" that long is part of the name
+    }
+    std::string out(Shorten(name.substr(0, name.size() - ext.size()), MaxNewFileNameBytes - ext.size()));
     out += ext;
     return out;
 }

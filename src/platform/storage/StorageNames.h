@@ -12,15 +12,27 @@ namespace vek::storage {
 void ValidateName(std::string_view name);
 
 // "NAME (n).EXT" for "NAME.EXT" ("NAME (n)" without an extension); a leading dot does not start
-// an extension.
-std::string UniqueNameVariant(std::string_view name, int n);
+// an extension. The stem is shortened to keep the result within `maxBytes`.
+std::string UniqueNameVariant(std::string_view name, int n, size_t maxBytes = 255);
 
 // The extension with its dot (".jpg"), or empty.
 std::string_view Extension(std::string_view name);
 
 // ".NAME.vek-tmp-XXXXXX" with a random suffix; NAME is shortened to keep within 255 bytes.
 std::string TemporaryNameFor(std::string_view target);
+// Both kinds of our hidden names: a write in progress and a complete one (below).
 bool IsTemporaryName(std::string_view name);
+
+// A complete write that waits to be put under its name: ".NAME.vek-fin-XXXXXX" for the temporary
+// ".NAME.vek-tmp-XXXXXX". Renaming a temporary to it marks the content complete.
+std::string CompleteNameFor(std::string_view temporaryName);
+// The NAME of a complete write's hidden name; empty for any other name.
+std::string TargetOfComplete(std::string_view name);
+
+// The longest name that a new file may have so that its complete write can still name it whole.
+constexpr size_t MaxNewFileNameBytes = 255 - 1 - 9 - 6;
+// `name` with its stem shortened (its extension kept) to at most MaxNewFileNameBytes.
+std::string FitNewFileName(std::string_view name);
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 

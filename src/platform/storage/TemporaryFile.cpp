@@ -1,5 +1,6 @@
 #include "platform/storage/TemporaryFile.h"
 
+#include "platform/storage/FileEntry.h"
 #include "platform/storage/StorageNames.h"
 #include "platform/storage/SystemError.h"
 
@@ -27,6 +28,33 @@ bool SameEntry(int dirFd, const std::string& name, int fd) {
 struct DirCloser {
     void operator()(DIR* dir) const noexcept { closedir(dir); }
 };
+
+// Puts the complete write `hidden` under `target`, or under the first free variant of it.
+void FinishCompleteWrite(int dirFd, const std::string& hidden, const std::string& target) noexcept {
+    try {
+        UniqueFd self(fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+        if (!self) {
+            return;
+        }
+        FolderHandle folder(std::move(self), "");
+        for (int n = 1; n <= 10000; ++n) {
+            std::string name = n == 1 ? target : UniqueNameVariant(target, n, MaxNewFileNameBytes);
+            if (!IsNameFree(folder, name)) {
+                continue;
+            }
+            int error = MoveWithoutReplacing(dirFd, hidden, name);
+            if (error == 0) {
+                fsync(dirFd);
+                return;
+            }
+            if (error != EEXIST) {
+                return; // left for the next opening
+            }
+        }
+    } catch (...) {
+        // A folder that cannot be read now keeps the file for the next opening.
+    }
+}
 } // namespace
 
 TemporaryFile CreateTemporaryFile(int dirFd, std::string_view target) {
@@ -52,7 +80,7 @@ TemporaryFile CreateTemporaryFile(int dirFd, std::string_view target) {
     ThrowSystemError(EEXIST, "cannot find a free temporary name beside \"" + std::string(target) + "\"");
 }
 
-void RemoveLeftoverTemporaryFiles(int dirFd) noexcept {
+void RecoverLeftoverFiles(int dirFd) noexcept {
     UniqueFd listFd(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!listFd) {
         return;
@@ -77,9 +105,15 @@ void RemoveLeftoverTemporaryFiles(int dirFd) noexcept {
         if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
             continue; // a writer is still at work
         }
-        if (SameEntry(dirFd, name, fd.Get())) {
-            unlinkat(dirFd, name.c_str(), 0);
+        if (!SameEntry(dirFd, name, fd.Get())) {
+            continue;
         }
+        std::string target = TargetOfComplete(name);
+        if (target.empty()) {
+            unlinkat(dirFd, name.c_str(), 0);
+            continue;
+        }
+        FinishCompleteWrite(dirFd, name, target);
     }
 }
 

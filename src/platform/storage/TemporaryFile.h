@@ -18,7 +18,9 @@ struct TemporaryFile {
 // Creates a new, empty, locked temporary file for `target` in the folder `dirFd`.
 TemporaryFile CreateTemporaryFile(int dirFd, std::string_view target);
 
-// Removes the temporary files of ours in the folder that no living writer holds.
-void RemoveLeftoverTemporaryFiles(int dirFd) noexcept;
+// Deals with the hidden files of ours in the folder that no living writer holds: a complete write
+// (its writer was killed between marking it complete and naming it) is put under its name, or
+// the next free variant of it, so nothing saved is lost; an unfinished one is removed.
+void RecoverLeftoverFiles(int dirFd) noexcept;
 
 } // namespace vek::storage

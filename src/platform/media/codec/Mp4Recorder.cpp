@@ -325,20 +325,20 @@ void Mp4Recorder::State::OpenFile() {
     if (!state.Folder) {
         Throw(ErrorKind::General, "cannot open the folder of " + path + ": " + SystemText(errno));
     }
-    // Read too: the finish reads the fragments back.
-    int fd = openat(state.Folder.Get(), state.Name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Read too: the finish reads the fragments back. A new file, or an empty one made for the
+    // recording; never a file that holds something.
+    int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
+    int fd = openat(state.Folder.Get(), state.Name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        fd = openat(state.Folder.Get(), state.Name.c_str(), flags);
+    }
     if (fd < 0) {
         Throw(ErrorKind::General, "cannot open " + path + " for writing: " + SystemText(errno));
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) {
         ::close(fd);
-        Throw(ErrorKind::General, "cannot record into " + path + ": it is not a regular file");
-    }
-    if (ftruncate(fd, 0) != 0) {
-        int error = errno;
-        ::close(fd);
-        Throw(ErrorKind::General, "cannot record into " + path + ": " + SystemText(error));
+        Throw(ErrorKind::General, "cannot record into " + path + ": it is not a new, empty file");
     }
     state.Io = ffmpeg::FileIo::Open(fd, ffmpeg::FileIo::Mode::Write);
 }
