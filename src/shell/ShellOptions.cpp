@@ -95,6 +95,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     std::string device = "phone";
     std::string cameras = "rear,front";
     std::string access;
+    std::string microphone = "auto";
     std::string screenshot;
 
     app.add_flag("--headless", options.Headless, "Run without a window (with --script)");
@@ -107,6 +108,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     app.add_option("--camera-access", access, "Refuse camera access")
         ->check(CLI::IsMember({"denied"}))
         ->type_name("denied");
+    app.add_option("--microphone", microphone,
+                   "Sound of videos: the system's microphone (else the simulated tone with simulated "
+                   "cameras), none, or the simulated tone")
+        ->check(CLI::IsMember({"auto", "none", "sim"}))
+        ->type_name("auto|none|sim");
     app.add_option("--screenshot-on-exit", screenshot, "Save the rendered page as PNG at exit")
         ->type_name("PATH");
     app.add_flag("--dump-on-exit", options.DumpOnExit, "Print the state dump (as the script's dump) at exit");
@@ -141,6 +147,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
     options.Device = device == "desktop" ? DeviceProfileName::Desktop : DeviceProfileName::Phone;
     options.CameraAccessDenied = access == "denied";
+    options.Microphone = microphone == "none"  ? MicrophoneChoice::None
+                         : microphone == "sim" ? MicrophoneChoice::Simulated
+                                               : MicrophoneChoice::Auto;
     if (!script.empty()) {
         options.ScriptPath = script;
     }

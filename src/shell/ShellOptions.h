@@ -14,6 +14,9 @@ inline constexpr const char* kVersion = VEK_VERSION;
 inline constexpr const char* kApplicationId = VEK_APPLICATION_ID;
 
 enum class DeviceProfileName { Phone = 0, Desktop = 1 };
+// Where recordings take their sound from: the system's microphone when there is one, else the
+// simulated one when the cameras are simulated (Auto); no sound; or always the simulated tone.
+enum class MicrophoneChoice { Auto = 0, None = 1, Simulated = 2 };
 
 struct ShellOptions {
     bool Headless = false;
@@ -21,6 +24,7 @@ struct ShellOptions {
     DeviceProfileName Device = DeviceProfileName::Phone;
     std::vector<std::string> Cameras{"rear", "front"}; // empty: no camera at all
     bool CameraAccessDenied = false;
+    MicrophoneChoice Microphone = MicrophoneChoice::Auto;
     std::optional<std::string> ScreenshotOnExit;
     bool DumpOnExit = false; // prints the `dump` lines when the run ends
 };

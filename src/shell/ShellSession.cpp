@@ -23,6 +23,11 @@
 #include "hardware/camera/SimulatedCamera.h"
 #endif
 
+#if VEK_HARDWARE_AUDIO_LINKED
+#include "hardware/audio/MicrophoneRegistry.h"
+#include "hardware/audio/SimulatedMicrophone.h"
+#endif
+
 #if VEK_MEDIA_LINKED
 #include "platform/media/CaptureStatus.h"
 #include "platform/media/codec/VideoThumbnailDecoder.h"
@@ -61,6 +66,7 @@ ShellSession::ShellSession(const ShellOptions& options, SessionTime time) : _opt
     _start = _clock->Now();
     ConfigureDevices();
     ConfigureCameras();
+    ConfigureMicrophone();
     _host = std::make_unique<ui::ApplicationHost>(_clock);
     if (_options.Device == DeviceProfileName::Desktop) {
         SetWindowSize(foundation::Size(640, 360));
@@ -87,6 +93,10 @@ ShellSession::~ShellSession() {
     } // joins the pool's workers when nothing else holds it
     settle();
     _host.reset();
+#if VEK_HARDWARE_AUDIO_LINKED
+    hardware::MicrophoneRegistry::Instance().Reset();
+    _simulatedMicrophone.reset();
+#endif
 #if VEK_HARDWARE_CAMERA_LINKED
     hardware::CameraRegistry::Instance().Reset();
 #endif
@@ -125,6 +135,38 @@ void ShellSession::ConfigureCameras() {
     media::ClearCaptureFailure();
     // Videos get their gallery thumbnail from their first frame.
     media::InstallVideoThumbnailDecoder();
+#endif
+}
+
+void ShellSession::ConfigureMicrophone() {
+#if VEK_HARDWARE_AUDIO_LINKED
+    auto& registry = hardware::MicrophoneRegistry::Instance();
+    registry.Reset();
+    if (_options.Microphone == MicrophoneChoice::None) {
+        registry.SetMicrophone(nullptr); // the user chose silence: nothing to report
+        return;
+    }
+    // The simulated tone goes with the simulated cameras (and is what `sim` asks for).
+    if (_options.Microphone == MicrophoneChoice::Simulated || !_options.Cameras.empty()) {
+        auto microphone = std::make_shared<hardware::SimulatedMicrophone>();
+        auto epoch = std::chrono::steady_clock::now();
+#if VEK_HARDWARE_CAMERA_LINKED
+        // One clock for picture and sound.
+        for (const auto& device : hardware::CameraRegistry::Instance().Cameras()) {
+            if (auto camera = std::dynamic_pointer_cast<hardware::SimulatedCamera>(device)) {
+                epoch = camera->Epoch();
+                break;
+            }
+        }
+#endif
+        microphone->SetPacing(_time == SessionTime::Virtual ? hardware::FramePacing::Manual
+                                                            : hardware::FramePacing::RealTime,
+                              epoch);
+        _simulatedMicrophone = microphone;
+        registry.SetMicrophone(std::move(microphone));
+        return;
+    }
+    registry.SetMicrophone(nullptr, "no microphone found");
 #endif
 }
 
@@ -170,6 +212,11 @@ void ShellSession::EmitCameraFrames() {
         if (auto camera = std::dynamic_pointer_cast<hardware::SimulatedCamera>(device)) {
             camera->EmitFramesUntil(_cameraTimeUs);
         }
+    }
+#endif
+#if VEK_HARDWARE_AUDIO_LINKED
+    if (_simulatedMicrophone) {
+        _simulatedMicrophone->EmitUntil(_cameraTimeUs);
     }
 #endif
 }

@@ -15,6 +15,10 @@
 #include <optional>
 #include <string>
 
+namespace vek::hardware {
+class SimulatedMicrophone;
+}
+
 namespace vek::shell {
 
 // How the session keeps time: a virtual clock that only moves with AdvanceTime and cameras that
@@ -88,11 +92,14 @@ public:
 private:
     void ConfigureDevices();
     void ConfigureCameras();
+    void ConfigureMicrophone();
     void EmitCameraFrames();
     foundation::Task<void> SuspendThenAsync(bool resumeAfter);
 
     ShellOptions _options;
     SessionTime _time;
+    // The simulated microphone when recordings use it (the host paces it with the cameras).
+    std::shared_ptr<hardware::SimulatedMicrophone> _simulatedMicrophone;
     std::shared_ptr<foundation::Clock> _clock;
     std::unique_ptr<ui::ApplicationHost> _host;
     foundation::TimePoint _start;

@@ -24,6 +24,7 @@ struct FakeSinkLog {
     RecordingSinkSettings settings;
     std::vector<hardware::VideoFramePtr> frames;
     int finishes = 0;
+    int64_t lost = 0; // what the sink says it lost to a lagging encoder
     int opened = 0;
 };
 
@@ -37,6 +38,10 @@ public:
     void Finish() override {
         std::lock_guard lock(_log->mutex);
         ++_log->finishes;
+    }
+    int64_t FramesLost() const override {
+        std::lock_guard lock(_log->mutex);
+        return _log->lost;
     }
     int64_t FramesWritten() const override {
         std::lock_guard lock(_log->mutex);
@@ -322,6 +327,31 @@ TEST_F(RecordingTest, RealTimeRecordLimitHandlerCanStopTheRecordingOnTheEventThr
     EXPECT_GE(FramesInSink(), 3u);
     Run(recording->FinishAsync());
     capture->Close(); // joins the camera's threads
+}
+
+TEST_F(RecordingTest, FramesLostToALaggingRecorderAreReportedWhenTheRecordingFinishes) {
+    std::vector<std::string> notices;
+    auto previous = SetRecordingNoticeHandler([&notices](const std::string& text) {
+        if (text.find("frames") != std::string::npos) { // not the sound's notices
+            notices.push_back(text);
+        }
+    });
+    auto capture = Initialized("rear");
+    for (int64_t lost : {0, 7}) {
+        log->lost = lost;
+        auto recording = Run(capture->PrepareLowLagRecordToStorageFileAsync(Profile(360), NewFile()));
+        Run(recording->StartAsync());
+        rear->EmitFramesUntil(rear->NowUs() + 100'000);
+        Run(recording->StopAsync());
+        EXPECT_EQ(notices.size(), 0u) << "not before the finish: " << (notices.empty() ? "" : notices[0]);
+        Run(recording->FinishAsync());
+        if (lost == 0) {
+            EXPECT_TRUE(notices.empty()) << "nothing to say";
+        }
+    }
+    SetRecordingNoticeHandler(previous);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("lost 7 of"), std::string::npos) << notices[0];
 }
 
 } // namespace

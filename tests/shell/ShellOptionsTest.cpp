@@ -17,11 +17,13 @@ TEST(ShellOptions, DefaultsAreAPhoneWithRearAndFrontCamerasInAWindow) {
     EXPECT_EQ(parsed.Options->Device, DeviceProfileName::Phone);
     EXPECT_EQ(parsed.Options->Cameras, (std::vector<std::string>{"rear", "front"}));
     EXPECT_FALSE(parsed.Options->CameraAccessDenied);
+    EXPECT_EQ(parsed.Options->Microphone, MicrophoneChoice::Auto);
 }
 
 TEST(ShellOptions, ReadsEveryOption) {
-    auto parsed = Parse({"--headless", "--script", "-", "--device", "desktop", "--cameras", "external,rear",
-                         "--camera-access", "denied", "--screenshot-on-exit", "/tmp/x.png"});
+    auto parsed =
+        Parse({"--headless", "--script", "-", "--device", "desktop", "--cameras", "external,rear",
+               "--camera-access", "denied", "--screenshot-on-exit", "/tmp/x.png", "--microphone", "sim"});
     ASSERT_TRUE(parsed.Options) << parsed.Message;
     EXPECT_TRUE(parsed.Options->Headless);
     EXPECT_EQ(parsed.Options->ScriptPath, "-");
@@ -29,6 +31,18 @@ TEST(ShellOptions, ReadsEveryOption) {
     EXPECT_EQ(parsed.Options->Cameras, (std::vector<std::string>{"external", "rear"}));
     EXPECT_TRUE(parsed.Options->CameraAccessDenied);
     EXPECT_EQ(parsed.Options->ScreenshotOnExit, "/tmp/x.png");
+    EXPECT_EQ(parsed.Options->Microphone, MicrophoneChoice::Simulated);
+}
+
+TEST(ShellOptions, MicrophoneChoices) {
+    for (auto [text, choice] :
+         std::vector<std::pair<std::string, MicrophoneChoice>>{{"auto", MicrophoneChoice::Auto},
+                                                               {"none", MicrophoneChoice::None},
+                                                               {"sim", MicrophoneChoice::Simulated}}) {
+        auto parsed = Parse({"--microphone", text});
+        ASSERT_TRUE(parsed.Options) << text;
+        EXPECT_EQ(parsed.Options->Microphone, choice) << text;
+    }
 }
 
 TEST(ShellOptions, NoneMeansNoCamera) {
@@ -41,6 +55,7 @@ TEST(ShellOptions, RefusesWhatItDoesNotKnow) {
     for (auto args : std::vector<std::vector<std::string>>{{"--device", "tablet"},
                                                            {"--cameras", "rear,side"},
                                                            {"--camera-access", "granted"},
+                                                           {"--microphone", "pulse"},
                                                            {"--headless"},
                                                            {"--script", "x.txt"},
                                                            {"--frobnicate"}}) {

@@ -108,6 +108,8 @@ public:
     int EmitFramesUntil(int64_t timeUs);
     // The camera's clock: the last time emitted to (manual) or the time since construction.
     int64_t NowUs() const;
+    // Where the real-time clock counts from (a simulated microphone shares it).
+    std::chrono::steady_clock::time_point Epoch() const { return _epoch; }
     // The next preview frame as the camera would draw it now (for benchmarks).
     VideoFramePtr RenderPreviewFrame();
 

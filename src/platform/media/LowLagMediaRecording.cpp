@@ -4,6 +4,7 @@
 #include "platform/foundation/PlatformError.h"
 #include "platform/foundation/UnhandledError.h"
 #include "platform/media/CaptureSession.h"
+#include "platform/media/RecordingAudio.h"
 #include "platform/media/RecordingSink.h"
 
 namespace vek::media {
@@ -14,13 +15,17 @@ using foundation::Throw;
 
 LowLagMediaRecording::LowLagMediaRecording(std::shared_ptr<detail::CaptureSession> session,
                                            std::shared_ptr<IRecordingSink> sink, std::string path,
-                                           uint64_t ticket, std::shared_ptr<detail::RecordingFailure> failure)
+                                           uint64_t ticket, std::shared_ptr<detail::RecordingFailure> failure,
+                                           std::shared_ptr<detail::RecordingAudio> audio)
     : _session(std::move(session)), _sink(std::move(sink)), _path(std::move(path)), _ticket(ticket),
-      _failure(std::move(failure)) {}
+      _failure(std::move(failure)), _audio(std::move(audio)) {}
 
 LowLagMediaRecording::~LowLagMediaRecording() {
     // A recording dropped before its finish still leaves a complete file.
     _session->EndRecording(_sink);
+    if (_audio) {
+        _audio->Stop();
+    }
     if (_state != State::Finished) {
         try {
             _sink->Finish();
@@ -53,11 +58,27 @@ Task<void> LowLagMediaRecording::StartAsync() {
         }
     }
     auto camera = _session->Camera("StartAsync");
+    if (_audio && !_audio->IsRunning()) {
+        // A start that failed before stopped the microphone: take it again.
+        auto audio = _audio;
+        auto start = [audio] {
+            if (!audio->Start()) {
+                audio->OnMicrophoneFailed("it did not start again");
+            }
+        };
+        co_await foundation::RunOnExecutorAsync(std::move(start));
+    }
     _session->BeginRecording(_sink);
+    if (_audio) {
+        _audio->SetPassing(true);
+    }
     try {
         co_await camera->StartRecordAsync();
     } catch (...) {
         _session->EndRecording(_sink);
+        if (_audio) {
+            _audio->Stop();
+        }
         throw;
     }
     std::lock_guard lock(_mutex);
@@ -77,6 +98,9 @@ Task<void> LowLagMediaRecording::StopAsync() {
     }
     // The file ends at the moment of the request, whatever the camera then takes.
     _session->EndRecording(_sink);
+    if (_audio) {
+        _audio->Stop();
+    }
     if (auto camera = _session->TryCamera()) {
         co_await camera->StopRecordAsync();
     }
@@ -100,6 +124,9 @@ Task<void> LowLagMediaRecording::FinishAsync() {
         co_await StopAsync();
     }
     _session->EndRecording(_sink);
+    if (_audio) {
+        _audio->Stop();
+    }
     if (auto camera = _session->TryCamera()) {
         co_await camera->FinishRecordAsync();
     }
@@ -131,10 +158,9 @@ Task<void> LowLagMediaRecording::FinishAsync() {
         _state = State::Finished;
     }
     if (int64_t lost = sink->FramesLost(); lost > 0) {
-        foundation::ReportUnhandledError(std::make_exception_ptr(foundation::PlatformError(
-            ErrorKind::General, "the recording " + _path + " lost " + std::to_string(lost) + " of " +
-                                    std::to_string(lost + sink->FramesWritten()) +
-                                    " frames: the recorder fell behind the camera")));
+        ReportRecordingNotice("the recording " + _path + " lost " + std::to_string(lost) + " of " +
+                              std::to_string(lost + sink->FramesWritten()) +
+                              " frames: the recorder fell behind the camera");
     }
 }
 

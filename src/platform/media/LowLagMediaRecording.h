@@ -22,6 +22,7 @@ struct RecordingFailure {
     std::atomic<const IRecordingSink*> Sink{nullptr};
     std::atomic<bool> Reported{false};
 };
+class RecordingAudio;
 } // namespace detail
 
 // States: Prepared -> Started -> Stopped -> Finished.
@@ -29,9 +30,11 @@ struct RecordingFailure {
 // - StopAsync from Started stops the frames; on a Stopped or Finished recording it does nothing
 //   (a record-limit stop may follow a user's stop); on a Prepared recording that never started it
 //   fails with InvalidState.
+// - The microphone (when there is one) runs from the prepare to the stop; its sound is recorded
+//   from the start to the stop.
 // - FinishAsync completes the file (from Started it stops first); on a Finished recording it does
 //   nothing. A recording without a frame leaves no file. Frames the recorder lost because it fell
-//   behind are reported (unhandled-error handler) when it finishes; a write failure is reported
+//   behind are reported (a recording notice) when it finishes; a write failure is reported
 //   when it happens, and not again by the finish. After the capture object is closed, Stop and Finish still
 //   work without the camera, so the frames recorded so far are kept in a playable file.
 class LowLagMediaRecording : public std::enable_shared_from_this<LowLagMediaRecording> {
@@ -41,7 +44,8 @@ public:
     // Holds the session's recording reservation `ticket` until it is finished or dropped.
     LowLagMediaRecording(std::shared_ptr<detail::CaptureSession> session,
                          std::shared_ptr<IRecordingSink> sink, std::string path, uint64_t ticket = 0,
-                         std::shared_ptr<detail::RecordingFailure> failure = nullptr);
+                         std::shared_ptr<detail::RecordingFailure> failure = nullptr,
+                         std::shared_ptr<detail::RecordingAudio> audio = nullptr);
     ~LowLagMediaRecording();
 
     foundation::Task<void> StartAsync();
@@ -59,6 +63,7 @@ private:
     std::string _path;
     uint64_t _ticket;
     std::shared_ptr<detail::RecordingFailure> _failure;
+    std::shared_ptr<detail::RecordingAudio> _audio; // null: a recording without sound
     mutable std::mutex _mutex;
     State _state = State::Prepared;
 };

@@ -6,6 +6,7 @@
 #include "platform/foundation/UnhandledError.h"
 #include "platform/media/CaptureSession.h"
 #include "platform/media/PhotoEncoder.h"
+#include "platform/media/RecordingAudio.h"
 #include "platform/media/RecordingSink.h"
 #include "platform/media/RotationKey.h"
 #include "platform/storage/RandomAccessStream.h"
@@ -234,8 +235,16 @@ MediaCapture::PrepareLowLagRecordToStorageFileAsync(std::shared_ptr<MediaEncodin
         }
     };
     std::shared_ptr<IRecordingSink> sink;
+    std::shared_ptr<detail::RecordingAudio> audio;
     try {
         co_await camera->PrepareRecordAsync();
+        // The recording's sound: the microphone is started now so that it is running when the
+        // first frame comes; without one the video is recorded without sound.
+        auto startAudio = [] { return detail::StartRecordingAudio(); };
+        audio = co_await foundation::RunOnExecutorAsync(std::move(startAudio));
+        if (audio) {
+            settings.AudioChannels = audio->Channels();
+        }
         auto open = [settings] { return std::shared_ptr<IRecordingSink>(OpenRecordingSink(settings)); };
         sink = co_await foundation::RunOnExecutorAsync(std::move(open));
         failure->Sink = sink.get();
@@ -245,11 +254,17 @@ MediaCapture::PrepareLowLagRecordToStorageFileAsync(std::shared_ptr<MediaEncodin
                   "PrepareLowLagRecordToStorageFileAsync: the capture object is closed");
         }
     } catch (...) {
+        if (audio) {
+            audio->Stop();
+        }
         session->ReleaseRecording(ticket);
         throw;
     }
-    co_return std::make_shared<LowLagMediaRecording>(session, std::move(sink), settings.Path, ticket,
-                                                     failure);
+    if (audio) {
+        audio->Attach(sink);
+    }
+    co_return std::make_shared<LowLagMediaRecording>(session, std::move(sink), settings.Path, ticket, failure,
+                                                     std::move(audio));
 }
 
 hardware::VideoFramePtr MediaCapture::LatestPreviewFrame() const {

@@ -3,6 +3,7 @@
 #include "platform/foundation/PlatformError.h"
 #include "platform/storage/FolderHandle.h"
 
+#include <cstdio>
 #include <mutex>
 #include <utility>
 
@@ -25,6 +26,8 @@ public:
     void PushFrameAndWait(hardware::VideoFramePtr frame) override {
         _recorder->PushFrameAndWait(std::move(frame));
     }
+    void PushAudio(hardware::AudioBlockPtr block) override { _recorder->PushAudio(std::move(block)); }
+    void EndAudio() override { _recorder->EndAudio(); }
     void Finish() override { _recorder->Finish(); }
     int64_t FramesWritten() const override { return _recorder->FramesWritten(); }
     int64_t FramesLost() const override { return _recorder->FramesLost(); }
@@ -49,6 +52,7 @@ std::unique_ptr<IRecordingSink> OpenMp4(const RecordingSinkSettings& settings) {
     recorder.FramesPerSecond = settings.FramesPerSecond;
     // A profile without a rotation entry records unturned.
     recorder.RotationDegrees = settings.RotationDegrees == 0 ? 360 : settings.RotationDegrees;
+    recorder.AudioChannels = settings.AudioChannels;
     return std::make_unique<Mp4RecordingSink>(Mp4Recorder::Open(recorder));
 #else
     (void)settings;
@@ -58,12 +62,31 @@ std::unique_ptr<IRecordingSink> OpenMp4(const RecordingSinkSettings& settings) {
 
 std::mutex factoryMutex;
 RecordingSinkFactory currentFactory;
+RecordingNoticeHandler currentNoticeHandler; // guarded by factoryMutex
 
 } // namespace
 
 RecordingSinkFactory SetRecordingSinkFactory(RecordingSinkFactory factory) {
     std::lock_guard lock(factoryMutex);
     return std::exchange(currentFactory, std::move(factory));
+}
+
+RecordingNoticeHandler SetRecordingNoticeHandler(RecordingNoticeHandler handler) {
+    std::lock_guard lock(factoryMutex);
+    return std::exchange(currentNoticeHandler, std::move(handler));
+}
+
+void ReportRecordingNotice(const std::string& text) {
+    RecordingNoticeHandler handler;
+    {
+        std::lock_guard lock(factoryMutex);
+        handler = currentNoticeHandler;
+    }
+    if (handler) {
+        handler(text);
+    } else {
+        std::fprintf(stderr, "vek-camera: %s\n", text.c_str());
+    }
 }
 
 std::unique_ptr<IRecordingSink> OpenRecordingSink(const RecordingSinkSettings& settings) {

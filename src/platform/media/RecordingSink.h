@@ -1,7 +1,8 @@
-// Where a recording's frames go: the MP4 recorder, or a stand-in that tests install.
+// Where a recording's frames and sound go: the MP4 recorder, or a stand-in that tests install.
 #pragma once
 
 #include "hardware/VideoFrame.h"
+#include "hardware/audio/AudioBlock.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,8 @@ struct RecordingSinkSettings {
     // Called once, on a thread of the recorder's, when writing fails while frames come in (a full
     // disk): the file keeps what was written and later frames are dropped.
     std::function<void(const std::string& message)> OnFailure;
+    // 0: no sound track; 1 or 2: sound of that many channels comes through PushAudio.
+    int AudioChannels = 0;
 };
 
 class IRecordingSink {
@@ -37,6 +40,10 @@ public:
     // For cameras timed by the host's virtual clock: returns once the frame is taken for good, so
     // that the host's time never runs ahead of the recorder and no frame is dropped.
     virtual void PushFrameAndWait(hardware::VideoFramePtr frame) { PushFrame(std::move(frame)); }
+    // Any thread; queued. Sound on the frames' clock (ignored without a sound track).
+    virtual void PushAudio(hardware::AudioBlockPtr /*block*/) {}
+    // The microphone is gone: the sound track ends, the video goes on.
+    virtual void EndAudio() {}
     // Blocks until the file is complete.
     virtual void Finish() = 0;
     virtual int64_t FramesWritten() const = 0;
@@ -49,6 +56,12 @@ using RecordingSinkFactory = std::function<std::unique_ptr<IRecordingSink>(const
 // Replaces how recordings are written and returns the previous factory; an empty factory
 // restores the MP4 recorder. Opening runs on the executor and may throw.
 RecordingSinkFactory SetRecordingSinkFactory(RecordingSinkFactory factory);
+// Why a recording has no sound, or lost it: one line for the user. Goes to standard error unless
+// a handler is set (tests); returns the previous handler.
+using RecordingNoticeHandler = std::function<void(const std::string& text)>;
+RecordingNoticeHandler SetRecordingNoticeHandler(RecordingNoticeHandler handler);
+void ReportRecordingNotice(const std::string& text);
+
 // Opens a sink with the current factory (NotSupported when no recorder was built in).
 std::unique_ptr<IRecordingSink> OpenRecordingSink(const RecordingSinkSettings& settings);
 

@@ -1,6 +1,7 @@
 #include "platform/media/codec/Mp4Recorder.h"
 
 #include "platform/foundation/PlatformError.h"
+#include "platform/media/codec/AacTrack.h"
 #include "platform/media/codec/FfmpegHandles.h"
 #include "platform/media/codec/FileIo.h"
 #include "platform/media/codec/Mp4Remux.h"
@@ -41,6 +42,8 @@ constexpr const char* CommentPrefix = "vek_rotation=";
 constexpr int MaxSide = 8192;
 // The queue holds about a second of frames, and never more than this many bytes.
 constexpr size_t MaxQueuedBytes = size_t{128} << 20;
+// Ten seconds of 10 ms microphone blocks: sound is small, and losing it is worse than holding it.
+constexpr size_t MaxQueuedAudioBlocks = 1000;
 
 bool IsStoredRotation(int value) {
     return value == 360 || value == 270 || value == 180 || value == 90 || value == 0;
@@ -120,10 +123,16 @@ struct Mp4Recorder::State {
     std::mutex Mutex;
     std::condition_variable Wake;
     std::deque<hardware::VideoFramePtr> Queue; // guarded by Mutex
-    bool Closing = false;                      // guarded by Mutex
-    uint64_t Pushed = 0;                       // guarded by Mutex
-    uint64_t Handled = 0;                      // guarded by Mutex
+    // Sound blocks; a null block marks the microphone's end.
+    std::deque<hardware::AudioBlockPtr> AudioQueue; // guarded by Mutex
+    bool AudioEnding = false;                       // guarded by Mutex
+    bool Closing = false;                           // guarded by Mutex
+    uint64_t Pushed = 0;                            // frames queued; guarded by Mutex
+    uint64_t Handled = 0;                           // frames taken off the queue; guarded by Mutex
     std::condition_variable HandledChanged;
+    std::unique_ptr<AacTrack> Audio; // worker thread only once running
+    bool HasAudio = false;           // set before the worker starts
+    std::atomic<int64_t> AudioPackets{0};
 
     std::atomic<int64_t> Written{0};
     std::atomic<int64_t> Dropped{0};
@@ -143,6 +152,9 @@ struct Mp4Recorder::State {
     void Run() noexcept;
     void Handle(hardware::VideoFramePtr frame);
     void Encode(const hardware::VideoFrame* frame); // null drains the encoder
+    void WritePacket(AVPacket* packet);
+    void ProcessAudio(const hardware::AudioBlockPtr& block); // null ends the sound track
+    void FinishAudio();
     // Keeps the first failure and tells the owner of it, once.
     void Fail(const std::string& message) {
         if (!Error.empty()) {
@@ -194,14 +206,28 @@ void Mp4Recorder::State::CommitOrCutBack() {
 void Mp4Recorder::State::Run() noexcept {
     for (;;) {
         hardware::VideoFramePtr frame;
+        hardware::AudioBlockPtr audio;
+        bool isAudio = false;
         {
             std::unique_lock lock(Mutex);
-            Wake.wait(lock, [&] { return !Queue.empty() || Closing; });
-            if (Queue.empty()) {
+            Wake.wait(lock, [&] { return !Queue.empty() || !AudioQueue.empty() || Closing; });
+            if (Queue.empty() && AudioQueue.empty()) {
                 break;
             }
-            frame = std::move(Queue.front());
-            Queue.pop_front();
+            // Whichever was captured first goes first, so the file interleaves sound and picture.
+            isAudio = !AudioQueue.empty() && (Queue.empty() || AudioQueue.front() == nullptr ||
+                                              AudioQueue.front()->TimestampUs <= Queue.front()->TimestampUs);
+            if (isAudio) {
+                audio = std::move(AudioQueue.front());
+                AudioQueue.pop_front();
+            } else {
+                frame = std::move(Queue.front());
+                Queue.pop_front();
+            }
+        }
+        if (isAudio) {
+            ProcessAudio(audio);
+            continue;
         }
         Handle(std::move(frame));
         {
@@ -211,6 +237,8 @@ void Mp4Recorder::State::Run() noexcept {
         HandledChanged.notify_all();
     }
 
+    FinishAudio();
+    CommitOrCutBack();
     if (Error.empty()) {
         try {
             Encode(nullptr);
@@ -239,6 +267,14 @@ void Mp4Recorder::State::Handle(hardware::VideoFramePtr frame) {
         if (!HaveOrigin) {
             HaveOrigin = true;
             OriginUs = frame->TimestampUs;
+            if (Audio) {
+                try {
+                    Audio->SetOrigin(OriginUs, [this](AVPacket* packet) { WritePacket(packet); });
+                    AudioPackets.store(Audio->PacketsWritten());
+                } catch (const std::exception& error) {
+                    Fail(error.what());
+                }
+            }
         }
         int64_t pts = av_rescale_q(frame->TimestampUs - OriginUs, MicrosecondBase, Encoder->time_base);
         if (pts <= LastPts && LastPts != AV_NOPTS_VALUE) {
@@ -276,6 +312,50 @@ void Mp4Recorder::State::Handle(hardware::VideoFramePtr frame) {
         }
         av_frame_unref(Picture.get());
         CommitOrCutBack();
+    }
+}
+
+void Mp4Recorder::State::WritePacket(AVPacket* packet) {
+    int result = av_write_frame(Format.get(), packet);
+    if (result < 0) {
+        if (Io->Error() != 0 || Format->pb->error < 0) {
+            return; // a write error: CommitOrCutBack cuts the file back and reports it
+        }
+        Throw(ErrorKind::General, "cannot write the MP4 file: " + ffmpeg::ErrorText(result));
+    }
+}
+
+void Mp4Recorder::State::ProcessAudio(const hardware::AudioBlockPtr& block) {
+    if (!Audio || !Error.empty()) {
+        return;
+    }
+    try {
+        auto write = [this](AVPacket* packet) { WritePacket(packet); };
+        if (block) {
+            Audio->Push(block, write);
+        } else {
+            Audio->End(write);
+        }
+        AudioPackets.store(Audio->PacketsWritten());
+    } catch (const std::exception& error) {
+        Fail(error.what());
+    }
+    CommitOrCutBack();
+}
+
+void Mp4Recorder::State::FinishAudio() {
+    if (!Audio || !Error.empty()) {
+        return;
+    }
+    // The sound ends where the last frame ends.
+    int64_t endUs = HaveOrigin && LastPts != AV_NOPTS_VALUE
+                        ? OriginUs + av_rescale_q(LastPts + FrameTicks, Encoder->time_base, MicrosecondBase)
+                        : OriginUs;
+    try {
+        Audio->Finish(endUs, [this](AVPacket* packet) { WritePacket(packet); });
+        AudioPackets.store(Audio->PacketsWritten());
+    } catch (const std::exception& error) {
+        Fail(error.what());
     }
 }
 
@@ -428,6 +508,11 @@ std::unique_ptr<Mp4Recorder> Mp4Recorder::Open(const Mp4RecorderSettings& settin
         Throw(ErrorKind::General, "cannot describe the video track: " + ffmpeg::ErrorText(result));
     }
 
+    if (settings.AudioChannels != 0) {
+        state->Audio = AacTrack::Add(format, settings.AudioChannels);
+        state->HasAudio = true;
+    }
+
     // A stored 90 turns the picture 90 degrees clockwise on display (ffprobe: rotation -90).
     {
         auto* matrix = static_cast<int32_t*>(av_malloc(sizeof(int32_t) * 9));
@@ -557,6 +642,40 @@ void Mp4Recorder::Push(hardware::VideoFramePtr frame, bool wait) {
     }
 }
 
+void Mp4Recorder::PushAudio(hardware::AudioBlockPtr block) {
+    State& state = *_state;
+    if (!block || !state.HasAudio) {
+        return;
+    }
+    {
+        std::lock_guard lock(state.Mutex);
+        if (state.Closing || state.AudioEnding) {
+            return;
+        }
+        while (state.AudioQueue.size() >= MaxQueuedAudioBlocks) {
+            state.AudioQueue.pop_front();
+        }
+        state.AudioQueue.push_back(std::move(block));
+    }
+    state.Wake.notify_one();
+}
+
+void Mp4Recorder::EndAudio() {
+    State& state = *_state;
+    if (!state.HasAudio) {
+        return;
+    }
+    {
+        std::lock_guard lock(state.Mutex);
+        if (state.Closing || state.AudioEnding) {
+            return;
+        }
+        state.AudioEnding = true;
+        state.AudioQueue.push_back(nullptr);
+    }
+    state.Wake.notify_one();
+}
+
 void Mp4Recorder::Finish() {
     State& state = *_state;
     std::lock_guard finishLock(state.FinishMutex);
@@ -570,7 +689,8 @@ void Mp4Recorder::Finish() {
     }
     state.Wake.notify_one();
     state.Worker.join();
-    // Free the encoder now, not when the recorder goes.
+    // Free the encoders now, not when the recorder goes.
+    state.Audio.reset();
     state.Encoder.reset();
     if (state.Error.empty()) {
         try {
@@ -591,6 +711,10 @@ int64_t Mp4Recorder::FramesWritten() const {
 
 int64_t Mp4Recorder::FramesDropped() const {
     return _state->Dropped.load();
+}
+
+int64_t Mp4Recorder::AudioPacketsWritten() const {
+    return _state->AudioPackets.load();
 }
 
 int64_t Mp4Recorder::FramesLost() const {

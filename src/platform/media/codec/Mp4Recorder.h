@@ -1,8 +1,10 @@
-// The MP4 recorder: encodes I420 camera frames to H.264 (libx264) on a worker thread of its own and
-// writes them to a crash-safe fragmented MP4 file whose track carries the recording's rotation.
+// The MP4 recorder: encodes I420 camera frames to H.264 (libx264) and microphone sound to AAC on a
+// worker thread of its own and writes them, interleaved in capture order, to a crash-safe
+// fragmented MP4 file whose video track carries the recording's rotation.
 #pragma once
 
 #include "hardware/VideoFrame.h"
+#include "hardware/audio/AudioBlock.h"
 
 #include <fcntl.h>
 
@@ -30,6 +32,8 @@ struct Mp4RecorderSettings {
     // Called once, on the recorder's thread, as soon as writing fails (a full disk, a file-size
     // limit); the file then ends at its last whole fragment and later frames are dropped.
     std::function<void(const std::string& message)> OnFailure = nullptr;
+    // 0: no sound track; 1 or 2: an AAC track of that many channels beside the video.
+    int AudioChannels = 0;
 };
 
 // The steps of a finish, for tests that stop a process at each of them.
@@ -52,6 +56,13 @@ public:
     // For cameras timed by the host's virtual clock, whose time must not pass the encoder.
     void PushFrameAndWait(hardware::VideoFramePtr frame);
 
+    // Any thread. Queues microphone sound (48 kHz, the settings' channel count) stamped on the
+    // frames' clock; the track starts with the first frame and keeps in step with it. Ignored
+    // without a sound track and after EndAudio or Finish.
+    void PushAudio(hardware::AudioBlockPtr block);
+    // The microphone is gone: the sound track ends with what it gave, the video goes on.
+    void EndAudio();
+
     // Blocks until every queued frame is encoded and the file is complete and closed: the
     // fragments written while recording are rewritten into a plain MP4 whose header states the
     // duration and indexes every sample (in a temporary beside the file, renamed over it, so
@@ -67,6 +78,8 @@ public:
     int64_t FramesDropped() const;
     // Of those, the frames dropped because the encoder fell behind.
     int64_t FramesLost() const;
+    // AAC packets written so far (0 without a sound track).
+    int64_t AudioPacketsWritten() const;
 
     // Finishes if not finished (never throws).
     ~Mp4Recorder();
