@@ -23,7 +23,10 @@ int RunHeadless(const ShellOptions& options, const ApplicationStart& start, std:
     // Software rendering into memory needs neither a display nor SDL's video subsystem.
     SdlLibrary sdl(false);
     FontSet fonts(VEK_FONT_PATH);
-    ShellSession session(options, SessionTime::Virtual);
+    // Simulated cameras run on virtual time; real ones send frames in real time, so `wait` then
+    // passes in real time.
+    ShellOptions resolved = ResolveCameraChoice(options, err);
+    ShellSession session(resolved, TimeForCameras(resolved, SessionTime::Virtual));
     ui::TextBlock::SetTextMeasurer(
         [&fonts](const std::string& text, double size) { return fonts.Measure(text, size); });
     HeadlessPicture picture(fonts);
@@ -43,7 +46,12 @@ int RunHeadless(const ShellOptions& options, const ApplicationStart& start, std:
     ScriptRunner runner(session, out, err, screenshot);
     int status = runner.Run(script);
     if (options.DumpOnExit) {
+        bool wasWritable = static_cast<bool>(out);
         WriteDump(out, session.Root(), session.Page());
+        if (wasWritable && !out) {
+            err << kProgramName << ": cannot write the dump to standard output\n";
+            status = status == 0 ? 1 : status;
+        }
     }
     if (options.ScreenshotOnExit) {
         if (auto failed = screenshot(*options.ScreenshotOnExit)) {

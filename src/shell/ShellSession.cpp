@@ -1,5 +1,6 @@
 #include "shell/ShellSession.h"
 
+#include "platform/foundation/DateTime.h"
 #include "platform/foundation/Executor.h"
 #include "platform/ui/ButtonBase.h"
 #include "platform/ui/CaptureElement.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Window.h"
 #include "shell/ElementSearch.h"
+#include "shell/FirstFrameReport.h"
 #include "shell/StateLine.h"
 
 #include <nlohmann/json.hpp>
@@ -21,6 +23,10 @@
 #if VEK_HARDWARE_CAMERA_LINKED
 #include "hardware/camera/CameraRegistry.h"
 #include "hardware/camera/SimulatedCamera.h"
+#endif
+
+#if VEK_HARDWARE_GSTREAMER_LINKED
+#include "hardware/gstreamer/RealCameras.h"
 #endif
 
 #if VEK_HARDWARE_AUDIO_LINKED
@@ -35,6 +41,7 @@
 #endif
 
 #include <algorithm>
+#include <iostream>
 #include <thread>
 
 namespace vek::shell {
@@ -55,6 +62,49 @@ hardware::SimulatedDevices& Devices() {
 
 } // namespace
 
+ShellOptions ResolveCameraChoice(ShellOptions options, std::ostream& err) {
+    if (options.CameraChoice == CameraSelection::Simulated) {
+        return options;
+    }
+#if VEK_HARDWARE_GSTREAMER_LINKED
+    auto& real = hardware::RealCameras::Instance();
+    auto problem = real.Problem();
+    bool any = !problem && !real.List().empty();
+    if (options.CameraChoice == CameraSelection::Real) {
+        if (problem) {
+            err << "vek-camera: no real camera can be used: " << *problem << '\n';
+        } else if (!any) {
+            err << "vek-camera: no real camera is connected; one plugged in later is found when the "
+                   "camera starts again\n";
+        }
+        return options;
+    }
+    if (any) {
+        options.CameraChoice = CameraSelection::Real;
+        options.Cameras.clear(); // no simulated camera runs beside the real ones
+        return options;
+    }
+    err << "vek-camera: no real camera found";
+    if (problem) {
+        err << " (" << *problem << ")";
+    }
+#else
+    if (options.CameraChoice == CameraSelection::Real) {
+        err << "vek-camera: this build has no real cameras\n";
+        return options;
+    }
+    err << "vek-camera: this build has no real cameras";
+#endif
+    err << "; using the simulated rear and front cameras\n";
+    options.CameraChoice = CameraSelection::Simulated;
+    options.Cameras = {"rear", "front"};
+    return options;
+}
+
+SessionTime TimeForCameras(const ShellOptions& options, SessionTime preferred) {
+    return options.CameraChoice == CameraSelection::Real ? SessionTime::RealTime : preferred;
+}
+
 ShellSession::ShellSession(const ShellOptions& options, SessionTime time) : _options(options), _time(time) {
     if (_time == SessionTime::Virtual) {
         _clock = std::make_shared<foundation::ManualClock>();
@@ -64,6 +114,17 @@ ShellSession::ShellSession(const ShellOptions& options, SessionTime time) : _opt
         foundation::Executor::SetDefault(std::make_shared<foundation::ThreadPoolExecutor>());
     }
     _start = _clock->Now();
+    if (_time == SessionTime::Virtual) {
+        // One clock: the local time (photo names, their capture time) starts at the real time
+        // and moves with the virtual time, so photos taken seconds apart get their own names.
+        auto realStart = std::chrono::system_clock::now();
+        _previousLocalTime = foundation::SetLocalTimeSource([clock = _clock, start = _start, realStart] {
+            return foundation::ToLocalDateTime(
+                realStart +
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(clock->Now() - start));
+        });
+        _ownsLocalTime = true;
+    }
     ConfigureDevices();
     ConfigureCameras();
     ConfigureMicrophone();
@@ -93,6 +154,9 @@ ShellSession::~ShellSession() {
     } // joins the pool's workers when nothing else holds it
     settle();
     _host.reset();
+    if (_ownsLocalTime) {
+        foundation::SetLocalTimeSource(std::move(_previousLocalTime));
+    }
 #if VEK_HARDWARE_AUDIO_LINKED
     hardware::MicrophoneRegistry::Instance().Reset();
     _simulatedMicrophone.reset();
@@ -121,15 +185,24 @@ void ShellSession::ConfigureCameras() {
 #if VEK_HARDWARE_CAMERA_LINKED
     auto& registry = hardware::CameraRegistry::Instance();
     registry.Reset();
-    std::vector<std::shared_ptr<hardware::CameraDevice>> cameras;
-    for (const auto& kind : _options.Cameras) {
-        auto camera = hardware::SimulatedCamera::CreateDefault(kind);
-        camera->SetPacing(_time == SessionTime::Virtual ? hardware::FramePacing::Manual
-                                                        : hardware::FramePacing::RealTime);
-        cameras.push_back(std::move(camera));
-    }
-    registry.SetCameras(std::move(cameras));
     registry.SetAccessDenied(_options.CameraAccessDenied);
+    if (_options.CameraChoice == CameraSelection::Real) {
+#if VEK_HARDWARE_GSTREAMER_LINKED
+        // The list is asked afresh at every search, so a camera plugged in later is found.
+        hardware::RealCameras::Instance().SetNoticeSink(
+            [](const std::string& text) { std::cerr << "vek-camera: " << text << std::endl; });
+        registry.SetCameraSource([] { return hardware::RealCameras::Instance().List(); });
+#endif
+    } else {
+        std::vector<std::shared_ptr<hardware::CameraDevice>> cameras;
+        for (const auto& kind : _options.Cameras) {
+            auto camera = hardware::SimulatedCamera::CreateDefault(kind);
+            camera->SetPacing(_time == SessionTime::Virtual ? hardware::FramePacing::Manual
+                                                            : hardware::FramePacing::RealTime);
+            cameras.push_back(std::move(camera));
+        }
+        registry.SetCameras(std::move(cameras));
+    }
 #endif
 #if VEK_MEDIA_LINKED
     media::ClearCaptureFailure();
@@ -223,6 +296,16 @@ void ShellSession::EmitCameraFrames() {
 
 void ShellSession::AdvanceTime(foundation::TimeSpan span) {
     if (_time != SessionTime::Virtual) {
+        // Real time: frames and completions arrive from other threads as they come.
+        auto deadline = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (_host->Dispatcher()->RunPending() == 0) {
+                auto left = deadline - std::chrono::steady_clock::now();
+                std::this_thread::sleep_for(
+                    std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(2)));
+            }
+        }
+        Settle();
         return;
     }
     Settle();
@@ -232,6 +315,9 @@ void ShellSession::AdvanceTime(foundation::TimeSpan span) {
         _host->Dispatcher()->AdvanceBy(step);
         EmitCameraFrames();
         Settle();
+        if (FirstFrameReportWanted() && PreviewHasFrame()) {
+            ReportFirstPreviewFrame();
+        }
     }
 }
 
@@ -488,6 +574,15 @@ void ShellSession::SuspendForExit(std::chrono::milliseconds limit) {
         }
     }
     _resumeWhenSuspended = false;
+}
+
+bool ShellSession::PreviewHasFrame() const {
+    auto preview = FindFirst(Root(), [](const ui::UIElement& e) {
+        auto* capture = dynamic_cast<const ui::CaptureElement*>(&e);
+        return capture != nullptr && capture->Source() != nullptr;
+    });
+    auto* capture = dynamic_cast<const ui::CaptureElement*>(preview.get());
+    return capture != nullptr && capture->IsVisibleInTree() && capture->Source()->LatestPreviewFrame() != nullptr;
 }
 
 std::string ShellSession::StateLine() const {

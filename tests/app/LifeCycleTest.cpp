@@ -269,6 +269,10 @@ TEST_F(LifeCycle, AFailedReleaseAtSuspensionStillTakesTheEventsOffAndTheResumpti
     EXPECT_EQ(CountOf(*rear, "CapturePhotoToStreamAsync"), 1) << "one press, one photo";
     EXPECT_EQ(Devices().DisplayRequestCount(), 1);
     EXPECT_EQ(Errors().size(), 1u) << "the failed stop is reported";
+
+    TearDown(); // the page's end leaves no handler on the process-wide camera key
+    EXPECT_EQ(vek::devices::HardwareButtons::CameraPressed.Count(), 0u);
+    SetUp();
 }
 
 TEST_F(LifeCycle, ASuspensionWithAPhotoInFlightWaitsForItAndTheSavedPhotoIsKept) {
@@ -315,5 +319,20 @@ TEST_F(LifeCycle, ASuspensionWhileRecordingHoldsTheDeferralUntilTheVideoIsFinish
                                "default=noprint_wrappers=1:nokey=1", (Videos() / videos[0]).string()});
     ASSERT_EQ(probe.ExitCode, 0) << "ffprobe cannot read the video";
     EXPECT_GT(std::atoi(probe.Output.c_str()), 0) << probe.Output;
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
+TEST_F(LifeCycle, NavigatingAwayDuringACountdownEndsItWithoutAPhoto) {
+    Launch();
+    ChooseTimer("3");
+    ASSERT_TRUE(Click("TakeButton"));
+    Advance(1500);
+    auto page = Page(); // kept alive: it still hears the application's events
+    RootFrame()->Navigate(OtherPageType());
+    Pump();
+    EXPECT_FALSE(MainPageAccess(*page).ShootTimer()->IsEnabled()) << "the countdown ends with the page";
+    Advance(5000);
+    EXPECT_EQ(CountOf(*rear, "CapturePhotoToStreamAsync"), 0);
+    EXPECT_TRUE(FilesIn(Photos()).empty());
     EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
 }

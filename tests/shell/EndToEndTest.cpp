@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <tuple>
 
 namespace vek::shell {
 namespace {
@@ -40,7 +41,7 @@ TEST(EndToEnd, AHeadlessRecordingHoldsEveryFrameOfItsVirtualTimeInEveryRun) {
                 "record.txt", "wait " + std::to_string(row.startMs) + "\nclick SwitchCameraVideoButton\n" +
                                   "click TakeButton\nwait " + std::to_string(row.seconds * 1000) +
                                   "\nclick TakeButton\nquit\n");
-            auto result = program.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+            auto result = program.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
             ASSERT_EQ(result.ExitCode, 0) << result.Err;
             std::vector<std::filesystem::path> videos;
             for (const auto& entry : std::filesystem::directory_iterator(program.Home() / "Videos" / "VEK")) {
@@ -57,10 +58,10 @@ TEST(EndToEnd, AHeadlessRecordingHoldsEveryFrameOfItsVirtualTimeInEveryRun) {
     }
 }
 
-TEST(EndToEnd, DumpThenQuitPrintsTheNamedElementsAndThePageAndExitsZero) {
+TEST(EndToEnd, DumpThenQuitPrintsTheElementsAndThePageAndExitsZero) {
     ProgramRun run;
     auto script = run.WriteFile("script.txt", "# start-up state\ndump\nquit\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     auto lines = JsonLines(result.Out);
     ASSERT_FALSE(lines.empty());
@@ -73,12 +74,49 @@ TEST(EndToEnd, DumpThenQuitPrintsTheNamedElementsAndThePageAndExitsZero) {
     if (lines.back()["page"].is_null()) {
         GTEST_SKIP() << "the application is not part of this build; only the runner was checked";
     }
-    EXPECT_EQ(lines.size(), 25u) << "24 named elements and the page";
+    size_t named = 0;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        named += lines[i]["element"] != "";
+    }
+    EXPECT_EQ(named, 24u) << "24 named elements, and the unnamed ones by their place";
+}
+
+// The self-timer choices and the focus marker have no names: the dump tells them by type, parent
+// and index, with the properties a script looks at.
+TEST(EndToEnd, DumpShowsTheSelfTimerChoicesAndTheFocusMarker) {
+    ProgramRun run;
+    auto script = run.WriteFile("unnamed.txt", "wait 300\nclick TimerButton\nclick tag:5\nclick FocusButton\n"
+                                               "wait 100\ntap 100 100\nwait 50\ndump\n");
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    auto lines = JsonLines(result.Out);
+    if (lines.empty() || lines.back()["page"].is_null()) {
+        GTEST_SKIP() << "the application is not part of this build";
+    }
+    std::vector<std::tuple<std::string, size_t, bool>> choices;
+    std::vector<nlohmann::json> markers;
+    for (const auto& line : lines) {
+        if (line.value("type", "") == "RadioButton") {
+            EXPECT_EQ(line["element"], "");
+            EXPECT_EQ(line["parent"], "TimerPanel");
+            choices.emplace_back(line["Tag"], line["index"], line["IsChecked"]);
+        }
+        if (line.value("parent", "") == "FocusCanvas") {
+            markers.push_back(line);
+        }
+    }
+    using Choice = std::tuple<std::string, size_t, bool>;
+    EXPECT_EQ(choices,
+              (std::vector<Choice>{{"0", 0, false}, {"3", 1, false}, {"5", 2, true}, {"10", 3, false}}));
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(markers[0]["type"], "Ellipse");
+    EXPECT_EQ(markers[0]["index"], 0);
+    EXPECT_EQ(markers[0]["ActualWidth"], 80.0);
 }
 
 TEST(EndToEnd, ScriptFromStandardInput) {
     ProgramRun run;
-    auto result = run.Run("printf 'wait 100\\ndump\\n' | @VEK@ --headless --script -");
+    auto result = run.Run("printf 'wait 100\\ndump\\n' | @VEK@ --cameras rear,front --headless --script -");
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_TRUE(JsonLines(result.Out).back().contains("page"));
 }
@@ -86,7 +124,7 @@ TEST(EndToEnd, ScriptFromStandardInput) {
 TEST(EndToEnd, BadCommandFailsWithItsLineNumber) {
     ProgramRun run;
     auto script = run.WriteFile("bad.txt", "wait 10\n\nfly away\nquit\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     EXPECT_NE(result.ExitCode, 0);
     EXPECT_NE(result.Err.find("line 3"), std::string::npos) << result.Err;
 }
@@ -96,7 +134,7 @@ TEST(EndToEnd, HeadlessScreenshotIsAPngOfTheWindowSize) {
     auto shot = run.Home() / "start.png";
     auto exitShot = run.Home() / "exit.png";
     auto script = run.WriteFile("shot.txt", "wait 200\nscreenshot " + shot.string() + "\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()) +
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()) +
                           " --screenshot-on-exit " + ShellQuote(exitShot.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     for (const auto& path : {shot, exitShot}) {
@@ -113,7 +151,7 @@ TEST(EndToEnd, ScreenshotShowsTheIconsWhereTheLayoutPutsThem) {
     ProgramRun run;
     auto shot = run.Home() / "icons.png";
     auto script = run.WriteFile("icons.txt", "dump\nscreenshot " + shot.string() + "\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     SDL_Surface* loaded = IMG_Load(shot.c_str());
     ASSERT_NE(loaded, nullptr);
@@ -164,7 +202,7 @@ TEST(EndToEnd, DesktopProfileRunsLandscape) {
 
 TEST(EndToEnd, WithoutADisplayTheWindowedStartSaysHowToRunHeadless) {
     ProgramRun run;
-    auto result = run.Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER @VEK@");
+    auto result = run.Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER @VEK@ --cameras rear,front");
     EXPECT_NE(result.ExitCode, 0);
     EXPECT_NE(result.Err.find("no display found"), std::string::npos) << result.Err;
     EXPECT_NE(result.Err.find("--headless --script"), std::string::npos) << result.Err;
@@ -175,7 +213,7 @@ TEST(EndToEnd, AnUnreachableDisplaySaysItCouldNotConnect) {
     // A display number no X server answers on. The leak check is off: the X library that failed
     // to connect keeps its allocations to the end of the process.
     auto result =
-        run.Run("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:8731 ASAN_OPTIONS=detect_leaks=0 @VEK@");
+        run.Run("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:8731 ASAN_OPTIONS=detect_leaks=0 @VEK@ --cameras rear,front");
     EXPECT_EQ(result.ExitCode, 3);
     EXPECT_NE(result.Err.find("vek-camera: could not connect to the display DISPLAY=:8731"),
               std::string::npos)
@@ -189,7 +227,7 @@ TEST(EndToEnd, AMissingPackageFolderNamesWhereItWasLookedFor) {
     auto alone = run.Home() / "alone" / "bin";
     std::filesystem::create_directories(alone);
     std::filesystem::copy_file(VEK_CAMERA_BINARY, alone / "vek-camera");
-    auto result = run.Run(ShellQuote((alone / "vek-camera").string()) + " --headless --script - </dev/null");
+    auto result = run.Run(ShellQuote((alone / "vek-camera").string()) + " --cameras rear,front --headless --script - </dev/null");
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Err.rfind("vek-camera: ", 0), 0u) << result.Err;
     EXPECT_NE(result.Err.find((alone / "package").string()), std::string::npos) << result.Err;
@@ -199,8 +237,9 @@ TEST(EndToEnd, AMissingPackageFolderNamesWhereItWasLookedFor) {
 
 TEST(EndToEnd, ScriptErrorsBeginWithTheProgramName) {
     ProgramRun run;
-    auto result = run.Run("printf 'click NoSuchButton\\nfrobnicate\\n' | @VEK@ --headless --script -");
-    EXPECT_NE(result.Err.find("vek-camera: script line 1: click NoSuchButton: no such element"), std::string::npos)
+    auto result = run.Run("printf 'click NoSuchButton\\nfrobnicate\\n' | @VEK@ --cameras rear,front --headless --script -");
+    EXPECT_NE(result.Err.find("vek-camera: script line 1: click NoSuchButton: no such element"),
+              std::string::npos)
         << result.Err;
     EXPECT_NE(result.Err.find("vek-camera: script line 2:"), std::string::npos) << result.Err;
 }
@@ -210,6 +249,39 @@ TEST(EndToEnd, HelpNamesTheKeysAndExitsZero) {
     auto result = run.Run("@VEK@ --help");
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_NE(result.Out.find("Q, Escape"), std::string::npos) << result.Out;
+}
+
+TEST(EndToEnd, AScriptReproducesAFailedReleaseAtSuspensionAndInputWhileSuspended) {
+    ProgramRun run;
+    auto script = run.WriteFile("script.txt", "camera rear fail-next StopPreview\n"
+                                              "suspend\n"
+                                              "click SwitchToFrontCameraButton\n"
+                                              "resume\n"
+                                              "key camera\n"
+                                              "wait 500\n"
+                                              "dump\n");
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_NE(result.Err.find("StopPreview failed"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("script line 3: click SwitchToFrontCameraButton: refused, the application is "
+                              "suspended"),
+              std::string::npos)
+        << result.Err;
+    auto lines = JsonLines(result.Out);
+    ASSERT_FALSE(lines.empty());
+    const auto& page = lines.back()["page"];
+    if (page.is_null()) {
+        GTEST_SKIP() << "the application is not part of this build";
+    }
+    EXPECT_EQ(page["_currentCamera"], 2) << "the click while suspended took no camera";
+    EXPECT_EQ(page["_isPreviewing"], true);
+    // One key press after the resumption, one photo.
+    size_t photos = 0;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(run.Home() / "Pictures" / "VEK", ignored)) {
+        photos += entry.path().extension() == ".jpg";
+    }
+    EXPECT_EQ(photos, 1u);
 }
 
 } // namespace
