@@ -41,7 +41,8 @@ TEST(EndToEnd, AHeadlessRecordingHoldsEveryFrameOfItsVirtualTimeInEveryRun) {
                 "record.txt", "wait " + std::to_string(row.startMs) + "\nclick SwitchCameraVideoButton\n" +
                                   "click TakeButton\nwait " + std::to_string(row.seconds * 1000) +
                                   "\nclick TakeButton\nquit\n");
-            auto result = program.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
+            auto result =
+                program.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
             ASSERT_EQ(result.ExitCode, 0) << result.Err;
             std::vector<std::filesystem::path> videos;
             for (const auto& entry : std::filesystem::directory_iterator(program.Home() / "Videos" / "VEK")) {
@@ -212,8 +213,8 @@ TEST(EndToEnd, AnUnreachableDisplaySaysItCouldNotConnect) {
     ProgramRun run;
     // A display number no X server answers on. The leak check is off: the X library that failed
     // to connect keeps its allocations to the end of the process.
-    auto result =
-        run.Run("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:8731 ASAN_OPTIONS=detect_leaks=0 @VEK@ --cameras rear,front");
+    auto result = run.Run("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:8731 "
+                          "ASAN_OPTIONS=detect_leaks=0 @VEK@ --cameras rear,front");
     EXPECT_EQ(result.ExitCode, 3);
     EXPECT_NE(result.Err.find("vek-camera: could not connect to the display DISPLAY=:8731"),
               std::string::npos)
@@ -227,7 +228,8 @@ TEST(EndToEnd, AMissingPackageFolderNamesWhereItWasLookedFor) {
     auto alone = run.Home() / "alone" / "bin";
     std::filesystem::create_directories(alone);
     std::filesystem::copy_file(VEK_CAMERA_BINARY, alone / "vek-camera");
-    auto result = run.Run(ShellQuote((alone / "vek-camera").string()) + " --cameras rear,front --headless --script - </dev/null");
+    auto result = run.Run(ShellQuote((alone / "vek-camera").string()) +
+                          " --cameras rear,front --headless --script - </dev/null");
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Err.rfind("vek-camera: ", 0), 0u) << result.Err;
     EXPECT_NE(result.Err.find((alone / "package").string()), std::string::npos) << result.Err;
@@ -237,7 +239,8 @@ TEST(EndToEnd, AMissingPackageFolderNamesWhereItWasLookedFor) {
 
 TEST(EndToEnd, ScriptErrorsBeginWithTheProgramName) {
     ProgramRun run;
-    auto result = run.Run("printf 'click NoSuchButton\\nfrobnicate\\n' | @VEK@ --cameras rear,front --headless --script -");
+    auto result = run.Run(
+        "printf 'click NoSuchButton\\nfrobnicate\\n' | @VEK@ --cameras rear,front --headless --script -");
     EXPECT_NE(result.Err.find("vek-camera: script line 1: click NoSuchButton: no such element"),
               std::string::npos)
         << result.Err;
