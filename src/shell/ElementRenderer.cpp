@@ -94,6 +94,8 @@ void DigestElement(const ui::UIElement& element, const ui::UIElement* pressed, D
     d.Add(element.RotationAngle());
     d.Add(static_cast<double>(element.RotationCenter().X));
     d.Add(static_cast<double>(element.RotationCenter().Y));
+    d.Add(static_cast<double>(element.RenderTransformOrigin().X));
+    d.Add(static_cast<double>(element.RenderTransformOrigin().Y));
     d.Add(element.LayoutRect());
     d.Add(static_cast<uint64_t>(&element == pressed));
     if (auto* fe = dynamic_cast<const ui::FrameworkElement*>(&element)) {
@@ -235,8 +237,8 @@ void ElementRenderer::DrawElement(const ui::UIElement& element, bool enabledAnce
 
     double angle = element.RotationAngle();
     if (angle != 0) {
-        foundation::Point center = element.RotationCenter();
-        _painter.Transform(Affine::RotationAbout(angle, rect.X + center.X, rect.Y + center.Y));
+        foundation::Point pivot = element.RotationPivot();
+        _painter.Transform(Affine::RotationAbout(angle, pivot.X, pivot.Y));
     }
     auto* framework = dynamic_cast<const ui::FrameworkElement*>(&element);
     bool isCapture = dynamic_cast<const ui::CaptureElement*>(&element) != nullptr;
