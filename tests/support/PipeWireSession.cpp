@@ -31,6 +31,9 @@ constexpr auto kPollPeriod = 20ms;
 
 // The program's full path on PATH, or empty.
 std::string FindProgram(const std::string& program) {
+    if (program.find('/') != std::string::npos) {
+        return access(program.c_str(), X_OK) == 0 ? program : std::string();
+    }
     const char* path = std::getenv("PATH");
     std::stringstream folders(path ? path : "/usr/bin:/bin");
     std::string folder;
