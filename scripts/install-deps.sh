@@ -11,7 +11,7 @@ packages=(
   libpugixml-dev nlohmann-json3-dev libfmt-dev libcli11-dev
   librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg libimage-exiftool-perl imagemagick
+  ffmpeg libimage-exiftool-perl imagemagick locales
   xvfb xauth xdotool x11-utils
   appstream desktop-file-utils xdg-utils
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev

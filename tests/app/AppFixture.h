@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,34 @@ public:
     auto& FocusCanvas() { return p.FocusCanvas; }
     auto& DisplayInformation() { return p._displayInformation; }
     auto& SystemMediaControls() { return p._systemMediaControls; }
+
+    // The 24 element fields with the names the markup gives their elements.
+    std::vector<std::pair<std::string, std::shared_ptr<vek::ui::UIElement>>> NamedElements() {
+        return {{"CameraGrid", p.CameraGrid},
+                {"PreviewControl", p.PreviewControl},
+                {"FocusButton", p.FocusButton},
+                {"TakeButton", p.TakeButton},
+                {"GalleryButton", p.GalleryButton},
+                {"GalleryButtonImage", p.GalleryButtonImage},
+                {"TakeButtonImage", p.TakeButtonImage},
+                {"TakeButtonText", p.TakeButtonText},
+                {"FocusButtonImage", p.FocusButtonImage},
+                {"ZoomPanel", p.ZoomPanel},
+                {"TimerPanel", p.TimerPanel},
+                {"CountDownPanel", p.CountDownPanel},
+                {"CountDownTextPanel", p.CountDownTextPanel},
+                {"ZoomValue", p.ZoomValue},
+                {"ZoomSlider", p.ZoomSlider},
+                {"SwitchCameraVideoButton", p.SwitchCameraVideoButton},
+                {"SwitchToFrontCameraButton", p.SwitchToFrontCameraButton},
+                {"SwitchToRearCameraButton", p.SwitchToRearCameraButton},
+                {"SwitchCameraVideoImage", p.SwitchCameraVideoImage},
+                {"FlashSwitchButton", p.FlashSwitchButton},
+                {"TimerButton", p.TimerButton},
+                {"TimerImage", p.TimerImage},
+                {"FlashSwitchImage", p.FlashSwitchImage},
+                {"FocusCanvas", p.FocusCanvas}};
+    }
 
     void InitializeComponent() { p.InitializeComponent(); }
     void Connect(int32_t id, std::shared_ptr<vek::ui::DependencyObject> target) {
@@ -109,6 +138,30 @@ inline std::shared_ptr<vek::ui::UIElement> FindByName(const vek::ui::UIElement& 
     }
     return nullptr;
 }
+
+// Sets an environment variable for one scope and puts back what was there before.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : _name(name) {
+        if (const char* old = std::getenv(name)) {
+            _old = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (_old) {
+            ::setenv(_name, _old->c_str(), 1);
+        } else {
+            ::unsetenv(_name);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* _name;
+    std::optional<std::string> _old;
+};
 
 class TemporaryHome {
 public:

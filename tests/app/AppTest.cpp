@@ -61,43 +61,53 @@ TEST_F(AppFixture, AFailedNavigationRaisesTheFixedMessageWithTheFullTypeName) {
     }
 }
 
-TEST_F(AppFixture, SuspensionBeforeAnyPageCompletesAtOnce) {
+TEST_F(AppFixture, ASuspensionBeforeAnyPageTakesTheApplicationsOwnDeferralAndCompletesAtOnce) {
     Launch(true);
+    int taken = -1;
+    int outstanding = -1;
+    // Raised after the application's own handler, which subscribed first.
+    auto token = host->App()->Suspending.Add([&](ui::DependencyObject*, const ui::SuspendingEventArgs& e) {
+        taken = e.SuspendingOperation()->Taken();
+        outstanding = e.SuspendingOperation()->Outstanding();
+    });
     auto suspended = host->SuspendAsync();
     Pump();
+    host->App()->Suspending.Remove(token);
+    EXPECT_EQ(taken, 1) << "the application takes its deferral";
+    EXPECT_EQ(outstanding, 0) << "and completes it at once";
     EXPECT_TRUE(suspended.IsDone());
 }
 
-TEST_F(AppFixture, ThePageStartsWithTheConstructorsValues) {
+TEST_F(AppFixture, TheConstructorReadsNoDeviceAndHooksTheApplicationAndTheSelfTimer) {
     auto& devices = vek::hardware::SimulatedDevices::Instance();
-    devices.SetSensorOrientation(
-        vek::hardware::SensorOrientation::Rotated90); // read at start, not at construction
-    // Made as the frame makes it, but not navigated to: the start order would read the sensor.
-    auto page = std::dynamic_pointer_cast<MainPage>(MainPage::PageType().Create());
-    ASSERT_TRUE(page);
-    MainPageAccess a(*page);
-    EXPECT_EQ(a.DisplayOrientation(), devices::DisplayOrientations::Portrait);
-    EXPECT_EQ(a.DeviceOrientation(), devices::SimpleOrientation::NotRotated);
-    EXPECT_EQ(a.CurrentCamera(), media::Panel::Back);
-    EXPECT_TRUE(a.CameraMode());
-    EXPECT_EQ(a.FileNamePrefix(), "VEK");
-    EXPECT_EQ(a.FolderName(), "VEK");
-    EXPECT_EQ(a.TimerInterval(), 0);
-    EXPECT_EQ(a.CountDown(), 0);
-    EXPECT_FALSE(a.PicturesFolder());
-    EXPECT_FALSE(a.VideosFolder());
-    EXPECT_FALSE(a.LastFileCreated());
-    EXPECT_FALSE(a.MediaRecording());
-    EXPECT_FALSE(a.FlashTimer());
-    EXPECT_FALSE(a.IsInitialized() || a.IsPreviewing() || a.IsRecording() || a.FlashControl() ||
-                 a.FrontCamera() || a.FocusControl() || a.AutoFocus() || a.IsFocused() || a.Mirroring() ||
-                 a.ExternalCamera());
-    ASSERT_TRUE(a.ShootTimer());
-    EXPECT_EQ(a.ShootTimer()->Interval(), foundation::Seconds(1));
-    EXPECT_FALSE(a.ShootTimer()->IsEnabled());
-    EXPECT_TRUE(a.ContentLoaded());
-    EXPECT_TRUE(a.OrientationSensor());
-    EXPECT_EQ(page->NavigationCacheMode(), ui::NavigationCacheMode::Disabled);
+    // What the devices say is read at the start, not at construction.
+    devices.SetSensorOrientation(vek::hardware::SensorOrientation::Rotated90);
+    devices.SetDisplayOrientation(vek::hardware::ScreenOrientation::Landscape);
+    devices.ClearCallLog();
+    auto application = host->App();
+    size_t suspending = application->Suspending.Count();
+    size_t resuming = application->Resuming.Count();
+    {
+        // Made as the frame makes it, but not navigated to.
+        auto page = std::dynamic_pointer_cast<MainPage>(MainPage::PageType().Create());
+        ASSERT_TRUE(page);
+        MainPageAccess a(*page);
+        EXPECT_EQ(a.DisplayOrientation(), devices::DisplayOrientations::Portrait);
+        EXPECT_EQ(a.DeviceOrientation(), devices::SimpleOrientation::NotRotated);
+        EXPECT_EQ(application->Suspending.Count(), suspending + 1);
+        EXPECT_EQ(application->Resuming.Count(), resuming + 1);
+        ASSERT_TRUE(a.ShootTimer());
+        EXPECT_EQ(a.ShootTimer()->Interval(), foundation::Seconds(1));
+        EXPECT_EQ(a.ShootTimer()->Tick.Count(), 1u);
+        EXPECT_FALSE(a.ShootTimer()->IsEnabled());
+        EXPECT_TRUE(a.ContentLoaded());
+        EXPECT_TRUE(a.PreviewControl()) << "the markup is connected";
+        EXPECT_FALSE(a.MediaCapture());
+        EXPECT_TRUE(devices.CallLog().empty()) << ::testing::PrintToString(devices.CallLog());
+    }
+    // Its end takes both subscriptions off again.
+    EXPECT_EQ(application->Suspending.Count(), suspending);
+    EXPECT_EQ(application->Resuming.Count(), resuming);
 }
 
 TEST_F(AppFixture, APageWithoutAnOrientationSensorIsBuiltAllTheSame) {
@@ -107,31 +117,41 @@ TEST_F(AppFixture, APageWithoutAnOrientationSensorIsBuiltAllTheSame) {
     EXPECT_FALSE(Access().OrientationSensor());
 }
 
-TEST_F(AppFixture, ConnectStoresTheElementsAndHooksTheirHandlers) {
+TEST_F(PageFixture, ConnectStoresEveryNamedElementAndHooksEveryHandler) {
     Launch();
     auto a = Access();
-    // Every named element is found in the page's tree, as its field holds it.
-    EXPECT_EQ(FindByName(*Page(), "PreviewControl"),
-              std::static_pointer_cast<ui::UIElement>(a.PreviewControl()));
-    EXPECT_EQ(FindByName(*Page(), "FocusCanvas"), std::static_pointer_cast<ui::UIElement>(a.FocusCanvas()));
+    const auto fields = a.NamedElements();
+    ASSERT_EQ(fields.size(), 24u);
+    for (const auto& [name, field] : fields) {
+        auto inTree = FindByName(*Page(), name);
+        ASSERT_TRUE(inTree) << name << " is not in the markup";
+        EXPECT_EQ(inTree, field) << name;
+    }
+    // One handler on each event the markup connects.
+    for (const char* button :
+         {"FocusButton", "TakeButton", "GalleryButton", "SwitchCameraVideoButton",
+          "SwitchToFrontCameraButton", "SwitchToRearCameraButton", "FlashSwitchButton", "TimerButton"}) {
+        EXPECT_EQ(Element(button)->Click.Count(), 1u) << button;
+    }
+    EXPECT_EQ(Element<ui::CaptureElement>("PreviewControl")->Tapped.Count(), 1u);
+    EXPECT_EQ(Element<ui::Slider>("ZoomSlider")->ValueChanged.Count(), 1u);
+    for (const char* tag : {"0", "3", "5", "10"}) {
+        auto radio = Radio(tag);
+        ASSERT_TRUE(radio) << tag;
+        EXPECT_EQ(radio->Click.Count(), 1u) << tag;
+    }
 
     // Ids outside 1..28 are ignored; a wrong type is an invalid cast.
     auto grid = std::make_shared<ui::Grid>();
     a.Connect(0, grid);
     a.Connect(29, grid);
-    EXPECT_NE(std::static_pointer_cast<ui::UIElement>(grid),
-              std::static_pointer_cast<ui::UIElement>(a.PreviewControl()));
+    EXPECT_EQ(a.NamedElements(), fields);
     try {
         a.Connect(2, grid);
         FAIL() << "a Grid was taken for the CaptureElement";
     } catch (const foundation::PlatformError& e) {
         EXPECT_EQ(e.Kind(), foundation::ErrorKind::InvalidCast);
     }
-
-    // The four radio buttons share one handler and are stored nowhere.
-    auto radio = std::make_shared<ui::RadioButton>();
-    a.Connect(15, radio);
-    EXPECT_EQ(radio->Click.Count(), 1u);
     EXPECT_FALSE(a.GetBindingConnector(4));
 }
 

@@ -213,3 +213,27 @@ TEST_F(CameraBringUp, TwoQuickSwitchesEndOnTheLastPanelWithOneCameraOpen) {
     EXPECT_EQ(Devices().DisplayRequestCount(), 1);
     EXPECT_TRUE(Errors().empty());
 }
+
+TEST_F(CameraBringUp, ANewCameraKeepsItsOwnZoomWhateverTheOldSliderShowed) {
+    auto rearCaps = rear->Capabilities();
+    rearCaps.Zoom = {.Supported = true, .Min = 1.0f, .Max = 8.0f, .Step = 0.5f, .Value = 1.0f, .Modes = {2}};
+    rear->SetCapabilities(rearCaps);
+    auto frontCaps = front->Capabilities();
+    frontCaps.Zoom = {.Supported = true, .Min = 1.0f, .Max = 2.0f, .Step = 0.1f, .Value = 1.2f, .Modes = {2}};
+    front->SetCapabilities(frontCaps);
+    Launch();
+    auto slider = Element<ui::Slider>("ZoomSlider");
+    slider->SetValueFromUser(6.0); // beyond what the front camera reaches
+    ASSERT_FLOAT_EQ(rear->Capabilities().Zoom.Value, 6.0f);
+
+    ASSERT_TRUE(Click("SwitchToFrontCameraButton"));
+    EXPECT_EQ(CountOf(*front, "ConfigureZoom"), 0)
+        << ::testing::PrintToString(ArgumentsOf(*front, "ConfigureZoom"));
+    EXPECT_FLOAT_EQ(front->Capabilities().Zoom.Value, 1.2f);
+    EXPECT_DOUBLE_EQ(slider->Value(), static_cast<double>(1.2f));
+    EXPECT_DOUBLE_EQ(slider->Maximum(), 2.0);
+    EXPECT_EQ(Element<ui::TextBlock>("ZoomValue")->Text(), "1.20x");
+
+    slider->Value(1.5); // the handler is back on the slider
+    EXPECT_EQ(ArgumentsOf(*front, "ConfigureZoom"), (std::vector<std::string>{"value=1.5 mode=2"}));
+}

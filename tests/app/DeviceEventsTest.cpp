@@ -55,15 +55,17 @@ TEST_F(DeviceEvents, LyingFlatKeepsTheLastUprightOrientationAndTheIcons) {
 }
 
 TEST_F(DeviceEvents, ADisplayTurnRotatesThePreviewOnlyWhileItRuns) {
+    // Not previewing with the camera held: its preview start failed.
     for (bool previewing : {true, false}) {
         TearDown();
         SetUp();
+        if (!previewing) {
+            rear->FailNext("StartPreviewAsync", vek::foundation::ErrorKind::General);
+        }
         Launch();
         auto a = Access();
-        if (!previewing) {
-            Devices().SetSoundLevel(hw::AudioLevel::Muted);
-            Pump();
-        }
+        ASSERT_TRUE(a.MediaCapture() && a.IsInitialized()) << previewing;
+        ASSERT_EQ(a.IsPreviewing(), previewing);
         double before = IconAngle();
         rear->ClearCalls();
         Devices().SetDisplayOrientation(hw::ScreenOrientation::Landscape);

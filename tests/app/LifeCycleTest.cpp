@@ -269,6 +269,10 @@ TEST_F(LifeCycle, AFailedReleaseAtSuspensionStillTakesTheEventsOffAndTheResumpti
     EXPECT_EQ(CountOf(*rear, "CapturePhotoToStreamAsync"), 1) << "one press, one photo";
     EXPECT_EQ(Devices().DisplayRequestCount(), 1);
     EXPECT_EQ(Errors().size(), 1u) << "the failed stop is reported";
+
+    TearDown(); // the page's end leaves no handler on the process-wide camera key
+    EXPECT_EQ(vek::devices::HardwareButtons::CameraPressed.Count(), 0u);
+    SetUp();
 }
 
 TEST_F(LifeCycle, ASuspensionWithAPhotoInFlightWaitsForItAndTheSavedPhotoIsKept) {

@@ -106,9 +106,14 @@ TEST_F(AppFixture, ARotationKeyAlreadyInThePreviewPropertiesFailsBeforeTheCamera
     } catch (const foundation::PlatformError& e) {
         EXPECT_EQ(e.Kind(), foundation::ErrorKind::DuplicateKey);
     }
-    for (const auto& name : rear->CallNames()) {
-        EXPECT_NE(name, "SetPreviewRotation");
-    }
+    EXPECT_TRUE(rear->CallNames().empty()) << ::testing::PrintToString(rear->CallNames());
+
+    // The same call without the device's own entry does reach the camera.
+    rear->SetReportedPreviewRotation(std::nullopt);
+    auto accepted = a.SetPreviewRotationAsync();
+    Pump();
+    accepted.Get();
+    EXPECT_EQ(rear->CallNames(), (std::vector<std::string>{"SetEncodingPropertiesAsync"}));
 }
 
 TEST_F(AppFixture, IconsTurnToTheAngleOfBothOrientations) {

@@ -1,5 +1,6 @@
 // The torch button and the zoom slider acting on the current camera.
 #include "AppFixture.h"
+#include "support/ProcessRun.h"
 
 using namespace VEK;
 namespace ui = vek::ui;
@@ -134,4 +135,43 @@ TEST_F(TorchZoom, AFailedPlatformCallKeepsTheOldStateAndIsReportedNotThrownAtThe
     EXPECT_NO_THROW(Slider()->SetValueFromUser(2.0));
     EXPECT_EQ(ZoomText(), "1.00x");
     EXPECT_EQ(Errors().size(), 2u);
+}
+
+TEST_F(TorchZoom, AZoomStepOf0IsContinuous) {
+    auto caps = rear->Capabilities();
+    caps.Zoom.Min = 1.0f;
+    caps.Zoom.Max = 4.0f;
+    caps.Zoom.Step = 0.0f;
+    caps.Zoom.Value = 1.0f;
+    rear->SetCapabilities(caps);
+    Launch();
+    EXPECT_TRUE(Access().IsPreviewing());
+    EXPECT_EQ(Element<ui::StackPanel>("ZoomPanel")->Visibility(), ui::Visibility::Visible);
+    rear->ClearCalls();
+    Slider()->SetValueFromUser(2.37); // no step to snap to
+    EXPECT_EQ(ArgumentsOf(*rear, "ConfigureZoom"), (std::vector<std::string>{"value=2.37 mode=2"}));
+    EXPECT_EQ(ZoomText(), "2.37x");
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
+TEST_F(TorchZoom, TheZoomTextUsesTheUsersDecimalSeparator) {
+    // A German locale of the test's own, built from the system's locale sources.
+    auto dir = home.Path() / "locale";
+    std::filesystem::create_directories(dir);
+    vek::testsupport::Run({"localedef", "-c", "-i", "de_DE", "-f", "UTF-8", (dir / "de_DE.UTF-8").string()});
+    if (!std::filesystem::exists(dir / "de_DE.UTF-8")) {
+        GTEST_SKIP() << "localedef could not build a de_DE locale (is the locales package installed?)";
+    }
+    ScopedVariable locpath("LOCPATH", dir.string());
+    ScopedVariable all("LC_ALL", "de_DE.UTF-8");
+    // The separator as the system's own reader of that locale states it.
+    auto stated = vek::testsupport::Run({"locale", "decimal_point"});
+    ASSERT_EQ(stated.Output, ",\n") << "the locale was not taken";
+
+    Launch();
+    EXPECT_EQ(ZoomText(), "1,00x") << "the camera's own zoom at the bring-up";
+    Slider()->Value(1.5);
+    EXPECT_EQ(ZoomText(), "1,50x");
+    Slider()->Value(2.345);
+    EXPECT_EQ(ZoomText(), "2,35x");
 }

@@ -165,7 +165,8 @@ TEST(EndToEnd, AMissingPackageFolderNamesWhereItWasLookedFor) {
 TEST(EndToEnd, ScriptErrorsBeginWithTheProgramName) {
     ProgramRun run;
     auto result = run.Run("printf 'click NoSuchButton\\nfrobnicate\\n' | @VEK@ --headless --script -");
-    EXPECT_NE(result.Err.find("vek-camera: script line 1: click NoSuchButton: no such element"), std::string::npos)
+    EXPECT_NE(result.Err.find("vek-camera: script line 1: click NoSuchButton: no such element"),
+              std::string::npos)
         << result.Err;
     EXPECT_NE(result.Err.find("vek-camera: script line 2:"), std::string::npos) << result.Err;
 }
@@ -175,6 +176,39 @@ TEST(EndToEnd, HelpNamesTheKeysAndExitsZero) {
     auto result = run.Run("@VEK@ --help");
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_NE(result.Out.find("Q, Escape"), std::string::npos) << result.Out;
+}
+
+TEST(EndToEnd, AScriptReproducesAFailedReleaseAtSuspensionAndInputWhileSuspended) {
+    ProgramRun run;
+    auto script = run.WriteFile("script.txt", "camera rear fail-next StopPreview\n"
+                                              "suspend\n"
+                                              "click SwitchToFrontCameraButton\n"
+                                              "resume\n"
+                                              "key camera\n"
+                                              "wait 500\n"
+                                              "dump\n");
+    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_NE(result.Err.find("StopPreview failed"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("script line 3: click SwitchToFrontCameraButton: refused, the application is "
+                              "suspended"),
+              std::string::npos)
+        << result.Err;
+    auto lines = JsonLines(result.Out);
+    ASSERT_FALSE(lines.empty());
+    const auto& page = lines.back()["page"];
+    if (page.is_null()) {
+        GTEST_SKIP() << "the application is not part of this build";
+    }
+    EXPECT_EQ(page["_currentCamera"], 2) << "the click while suspended took no camera";
+    EXPECT_EQ(page["_isPreviewing"], true);
+    // One key press after the resumption, one photo.
+    size_t photos = 0;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(run.Home() / "Pictures" / "VEK", ignored)) {
+        photos += entry.path().extension() == ".jpg";
+    }
+    EXPECT_EQ(photos, 1u);
 }
 
 } // namespace

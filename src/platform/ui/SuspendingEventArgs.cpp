@@ -18,6 +18,7 @@ std::shared_ptr<SuspendingDeferral> SuspendingOperation::GetDeferral() {
     {
         std::lock_guard lock(_mutex);
         ++_outstanding;
+        ++_taken;
     }
     return std::make_shared<SuspendingDeferral>(shared_from_this());
 }
@@ -25,6 +26,11 @@ std::shared_ptr<SuspendingDeferral> SuspendingOperation::GetDeferral() {
 int SuspendingOperation::Outstanding() const {
     std::lock_guard lock(_mutex);
     return _outstanding;
+}
+
+int SuspendingOperation::Taken() const {
+    std::lock_guard lock(_mutex);
+    return _taken;
 }
 
 void SuspendingOperation::Seal(std::function<void()> done) {

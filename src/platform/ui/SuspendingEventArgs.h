@@ -40,6 +40,8 @@ public:
     // when none is outstanding).
     void Seal(std::function<void()> done);
     int Outstanding() const;
+    // How many deferrals were taken so far, completed or not.
+    int Taken() const;
 
 private:
     friend class SuspendingDeferral;
@@ -48,6 +50,7 @@ private:
     foundation::TimePoint _deadline;
     mutable std::mutex _mutex;
     int _outstanding = 0;
+    int _taken = 0;
     bool _sealed = false;
     std::function<void()> _done;
 };
