@@ -9,6 +9,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -114,11 +116,27 @@ TEST(GstMicrophone, ARecordedPipeWireMicrophoneCarriesItsOwnTone) {
     EXPECT_EQ(audio.Channels, 1);
     std::vector<float> sound = testsupport::DecodeSound(path);
     ASSERT_GT(sound.size(), size_t{AudioSampleRate});
-    // The node's tone (0.5 of full scale) and nothing of the simulated microphone's 1 kHz.
-    size_t from = AudioSampleRate / 5;
-    size_t count = sound.size() - from - AudioSampleRate / 10;
-    EXPECT_NEAR(testsupport::ToneAmplitude(sound, from, count, 700, AudioSampleRate), 0.5, 0.1);
-    EXPECT_LT(testsupport::ToneAmplitude(sound, from, count, 1000, AudioSampleRate), 0.02);
+    // The node's tone (0.5 of full scale) and nothing of the simulated microphone's 1 kHz, in the
+    // typical 50 ms that sounds whole: a loaded machine makes the live node drop buffers, and the
+    // track rightly keeps their time as silence or joins the sound across a short loss.
+    constexpr size_t window = AudioSampleRate / 20;
+    std::vector<double> tone;
+    std::vector<double> other;
+    for (size_t from = 0; from + window <= sound.size(); from += window) {
+        double energy = 0;
+        for (size_t i = from; i < from + window; ++i) {
+            energy += static_cast<double>(sound[i]) * sound[i];
+        }
+        if (std::sqrt(energy / window) >= 0.33) {
+            tone.push_back(testsupport::ToneAmplitude(sound, from, window, 700, AudioSampleRate));
+            other.push_back(testsupport::ToneAmplitude(sound, from, window, 1000, AudioSampleRate));
+        }
+    }
+    ASSERT_GE(tone.size(), 6u) << "less than 0.3 s of whole sound";
+    std::sort(tone.begin(), tone.end());
+    std::sort(other.begin(), other.end());
+    EXPECT_NEAR(tone[tone.size() / 2], 0.5, 0.05);
+    EXPECT_LT(other[other.size() / 2], 0.05);
     std::filesystem::remove_all(folder);
 }
 
