@@ -1,11 +1,15 @@
 // Recording cost: the MP4 recorder at 720p and 1080p, 30 fps, as a multiple of real time, in cores
-// used, and in CPU time against the ffmpeg command line encoding the same frames with the same
-// encoder settings.
+// used, and in CPU time against an anchor that owes nothing to our settings: ffmpeg's libx264 at
+// preset veryfast, tune zerolatency, one thread and the same keyframe interval, counting the CPU of
+// its encode calls alone (ffmpeg's -benchmark_all), not its start or the reading of the frames.
+#include "BenchTargets.h"
+
 #include "platform/media/codec/Mp4Recorder.h"
 #include "platform/media/codec/X264Settings.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -126,54 +130,35 @@ const Footage& FootageFor(int width, int height) {
     return cache.emplace(std::pair{width, height}, std::move(footage)).first->second;
 }
 
-// CPU seconds (user + system) of an ffmpeg run with the recorder's encoder settings; negative
-// when ffmpeg is missing or fails.
-double FfmpegCpuSeconds(const Footage& footage, int width, int height) {
+// CPU seconds (user + system) that ffmpeg's encode calls took (the sum of its -benchmark_all
+// "encode_video" lines, in microseconds); negative when ffmpeg is missing or fails.
+double FfmpegEncodeCpuSeconds(const Footage& footage, int width, int height) {
     std::string size = std::to_string(width) + "x" + std::to_string(height);
-    std::string output = (ScratchFolder() / ("cli-" + size + ".mp4")).string();
-    std::vector<std::string> arguments = {"ffmpeg",
-                                          "-nostdin",
-                                          "-v",
-                                          "error",
-                                          "-f",
-                                          "rawvideo",
-                                          "-pix_fmt",
-                                          "yuv420p",
-                                          "-s",
-                                          size,
-                                          "-framerate",
-                                          std::to_string(Fps),
-                                          "-i",
-                                          footage.RawPath,
-                                          "-c:v",
-                                          "libx264",
-                                          "-preset",
-                                          vek::media::x264::Preset(width, height),
-                                          "-tune",
-                                          vek::media::x264::Tune,
-                                          "-crf",
-                                          std::to_string(vek::media::x264::Crf),
-                                          "-g",
-                                          std::to_string(vek::media::x264::GopFrames(Fps)),
-                                          "-bf",
-                                          "0",
-                                          "-threads",
-                                          std::to_string(vek::media::x264::Threads(width, height)),
-                                          "-thread_type",
-                                          "slice",
-                                          "-movflags",
-                                          "frag_every_frame+empty_moov+default_base_moof",
-                                          "-flush_packets",
-                                          "1",
-                                          "-f",
-                                          "mp4",
-                                          "-y",
-                                          output};
+    std::string output = (ScratchFolder() / ("anchor-" + size + ".mp4")).string();
+    std::string log = (ScratchFolder() / ("anchor-" + size + ".log")).string();
+    std::vector<std::string> arguments = {"ffmpeg",     "-nostdin",
+                                          "-nostats",   "-benchmark_all",
+                                          "-f",         "rawvideo",
+                                          "-pix_fmt",   "yuv420p",
+                                          "-s",         size,
+                                          "-framerate", std::to_string(Fps),
+                                          "-i",         footage.RawPath,
+                                          "-c:v",       "libx264",
+                                          "-preset",    "veryfast",
+                                          "-tune",      "zerolatency",
+                                          "-g",         std::to_string(Fps),
+                                          "-threads",   "1",
+                                          "-f",         "mp4",
+                                          "-y",         output};
     pid_t child = fork();
     if (child < 0) {
         return -1;
     }
     if (child == 0) {
+        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || dup2(fd, 2) < 0) {
+            _exit(126);
+        }
         std::vector<char*> argv;
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
@@ -183,12 +168,26 @@ double FfmpegCpuSeconds(const Footage& footage, int width, int height) {
         _exit(127);
     }
     int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return -1;
     }
-    auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    std::ifstream in(log);
+    std::string line;
+    double micros = 0;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        // "bench: U user S sys R real encode_video 0.0", possibly after a progress line.
+        auto at = line.find("bench:");
+        if (at == std::string::npos || line.find("encode_video") == std::string::npos) {
+            continue;
+        }
+        long long user = 0, sys = 0, real = 0;
+        if (std::sscanf(line.c_str() + at, "bench: %lld user %lld sys %lld real", &user, &sys, &real) == 3) {
+            micros += static_cast<double>(user + sys);
+            ++lines;
+        }
+    }
+    return lines > 0 ? micros * 1e-6 : -1;
 }
 
 void BM_Record(benchmark::State& state) {
@@ -221,7 +220,7 @@ void BM_Record(benchmark::State& state) {
         cpuTotal += cpu;
 
         state.PauseTiming();
-        double cli = FfmpegCpuSeconds(footage, width, height);
+        double cli = FfmpegEncodeCpuSeconds(footage, width, height);
         if (cli < 0) {
             state.SkipWithError("the ffmpeg command line failed");
             return;
@@ -234,9 +233,15 @@ void BM_Record(benchmark::State& state) {
     state.counters["realtime_x"] = videoSeconds * iterations / wallTotal;
     state.counters["cores"] = cpuTotal / wallTotal;
     state.counters["cpu_ms_per_frame"] = cpuTotal * 1000 / (iterations * FrameCount);
-    state.counters["ffmpeg_cpu_ms_per_frame"] = cliTotal * 1000 / (iterations * FrameCount);
-    state.counters["cpu_vs_ffmpeg"] = cpuTotal / cliTotal;
+    state.counters["anchor_encode_cpu_ms_per_frame"] = cliTotal * 1000 / (iterations * FrameCount);
+    state.counters["cpu_vs_anchor"] = cpuTotal / cliTotal;
     state.counters["dropped"] = static_cast<double>(dropped);
+    state.SetLabel(std::string("ours: ") + vek::media::x264::Preset(width, height) + ", " +
+                   std::to_string(vek::media::x264::Threads(width, height)) +
+                   " thread(s); anchor: veryfast, 1 thread");
+    // Recording must keep up with the camera.
+    vek::bench::CheckAtLeast(state, "record_" + std::to_string(height) + "p_realtime_x",
+                             videoSeconds * iterations / wallTotal, 1.0, "x");
 }
 
 BENCHMARK(BM_Record)
@@ -249,4 +254,4 @@ BENCHMARK(BM_Record)
 
 } // namespace
 
-BENCHMARK_MAIN();
+VEK_BENCHMARK_MAIN();

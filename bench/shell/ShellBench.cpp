@@ -1,6 +1,8 @@
 // The UI thread's cost of the live preview: uploading a 1280x720 I420 frame to the streaming
 // texture and drawing it with the software renderer, against the 33 ms budget of a 30 fps frame;
 // and the cost of finding out that nothing changed (no redraw).
+#include "BenchTargets.h"
+
 #include "platform/ui/ApplicationHost.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CaptureElement.h"
@@ -86,6 +88,10 @@ void BM_PreviewFrameUploadAndDraw(benchmark::State& state) {
     double perFrame = totalMs / static_cast<double>(state.iterations());
     state.counters["ms_per_frame"] = perFrame;
     state.counters["budget_fraction"] = perFrame / kBudgetMs;
+    vek::bench::CheckAtMost(state,
+                            "preview_upload_and_draw_" + std::to_string(width) + "x" +
+                                std::to_string(height) + "_rot" + std::to_string(rotation) + "_ms",
+                            perFrame, kBudgetMs, "ms");
 }
 BENCHMARK(BM_PreviewFrameUploadAndDraw)
     ->ArgNames({"w", "h", "rot"})
@@ -143,6 +149,8 @@ void BM_IdleFrameNothingRedrawn(benchmark::State& state) {
         benchmark::DoNotOptimize(now);
     }
     state.counters["redraws"] = static_cast<double>(renderer.FramesDrawn() - drawnBefore);
+    vek::bench::CheckAtMost(state, "idle_frames_redrawn",
+                            static_cast<double>(renderer.FramesDrawn() - drawnBefore), 0, "frames");
 }
 BENCHMARK(BM_IdleFrameNothingRedrawn)->Unit(benchmark::kMicrosecond);
 
@@ -174,4 +182,4 @@ void BM_PageRedrawWithNewFrame(benchmark::State& state) {
 BENCHMARK(BM_PageRedrawWithNewFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
-BENCHMARK_MAIN();
+VEK_BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include "platform/ui/VisualTreeHelper.h"
 #include "platform/ui/Window.h"
 #include "shell/ElementSearch.h"
+#include "shell/FirstFrameReport.h"
 #include "shell/OffscreenTarget.h"
 #include "shell/PackageFiles.h"
 #include "shell/ShellMain.h"
@@ -70,8 +71,19 @@ AppWindow::AppWindow(ShellSession& session, FontSet& fonts) : _session(session) 
         foundation::Throw(foundation::ErrorKind::General, "cannot open the window: " + SdlError());
     }
     SetWindowIcon();
-    _renderer.reset(
-        SDL_CreateRenderer(_window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    // The software renderer draws into the window's shared-memory framebuffer: it starts without
+    // loading an OpenGL stack (on a machine without a GPU that is a JIT compiler and some 80 MB),
+    // and one preview frame costs it a few milliseconds (bench_shell). SDL_RENDER_DRIVER still
+    // picks another renderer for whoever asks.
+    const char* asked = SDL_getenv("SDL_RENDER_DRIVER");
+    if (asked == nullptr || *asked == 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        _renderer.reset(SDL_CreateRenderer(_window.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
+    if (!_renderer) {
+        _renderer.reset(
+            SDL_CreateRenderer(_window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    }
     if (!_renderer) {
         _renderer.reset(SDL_CreateRenderer(_window.get(), -1, SDL_RENDERER_SOFTWARE));
     }
@@ -160,6 +172,9 @@ void AppWindow::DrawIfChanged() {
     }
     _painter->Render(root, width, height);
     SDL_RenderPresent(_renderer.get());
+    if (_painter->PreviewUploads() > 0) {
+        ReportFirstPreviewFrame();
+    }
     _lastSignature = signature;
     if (!_drawn && !_shown) {
         _shown = true;
@@ -418,11 +433,22 @@ int RunWindowed(const ShellOptions& options, const ApplicationStart& start) {
     if (options.DumpOnExit) {
         WriteDump(std::cout, session.Root(), session.Page());
     }
+    int status = 0;
     if (options.ScreenshotOnExit) {
-        window.SaveScreenshot(*options.ScreenshotOnExit);
+        try {
+            window.SaveScreenshot(*options.ScreenshotOnExit);
+        } catch (const std::exception& e) {
+            std::cerr << kProgramName << ": " << e.what() << std::endl;
+            status = 1;
+        }
+    }
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << kProgramName << ": cannot write the dump to standard output" << std::endl;
+        status = 1;
     }
     session.SuspendForExit(std::chrono::seconds(5));
-    return 0;
+    return status;
 }
 
 } // namespace vek::shell

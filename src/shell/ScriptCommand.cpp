@@ -78,6 +78,10 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, std::strin
         }
         const std::string& target = words[1];
         if (target.rfind("tag:", 0) == 0) {
+            if (target.size() == 4) {
+                error = "usage: click tag:TEXT (the Tag of a radio button, not empty)";
+                return std::nullopt;
+            }
             return command::Click{target.substr(4), true};
         }
         return command::Click{target, false};

@@ -8,6 +8,21 @@
 
 namespace vek::shell {
 
+namespace {
+// A message echoes what the script said; a huge line is cut, at a whole UTF-8 character.
+std::string Clip(const std::string& text) {
+    constexpr size_t Longest = 300;
+    if (text.size() <= Longest) {
+        return text;
+    }
+    size_t cut = Longest;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+} // namespace
+
 ScriptRunner::ScriptRunner(ShellSession& session, std::ostream& out, std::ostream& err,
                            Screenshooter screenshot)
     : _session(session), _out(out), _err(err), _screenshot(std::move(screenshot)) {}
@@ -15,12 +30,13 @@ ScriptRunner::ScriptRunner(ShellSession& session, std::ostream& out, std::ostrea
 int ScriptRunner::Run(std::istream& script) {
     std::string text;
     int number = 0;
+    bool writeFailed = false;
     while (std::getline(script, text)) {
         ++number;
         std::string error;
         auto parsed = ParseScriptLine(text, error);
         if (!error.empty()) {
-            _err << kProgramName << ": script line " << number << ": " << error << '\n';
+            _err << kProgramName << ": script line " << number << ": " << Clip(error) << '\n';
             _session.Settle();
             return 1;
         }
@@ -63,7 +79,9 @@ int ScriptRunner::Run(std::istream& script) {
                         if (!_screenshot) {
                             return std::string("screenshot: no renderer in this build");
                         }
-                        return _screenshot(c.Path);
+                        auto failed = _screenshot(c.Path);
+                        writeFailed = writeFailed || failed.has_value();
+                        return failed;
                     } else if constexpr (std::is_same_v<C, command::Camera>) {
                         using Action = ShellSession::CameraAction;
                         Action action = c.Action == "fail-next" ? Action::FailNext
@@ -84,7 +102,7 @@ int ScriptRunner::Run(std::istream& script) {
             refused = foundation::DescribeError(std::current_exception());
         }
         if (refused) {
-            _err << kProgramName << ": script line " << number << ": " << *refused << '\n';
+            _err << kProgramName << ": script line " << number << ": " << Clip(*refused) << '\n';
         }
         _session.Settle();
         if (quit) {
@@ -92,7 +110,12 @@ int ScriptRunner::Run(std::istream& script) {
         }
     }
     _session.Settle();
-    return 0;
+    _out.flush();
+    if (!_out) {
+        _err << kProgramName << ": cannot write the dump to standard output\n";
+        writeFailed = true;
+    }
+    return writeFailed ? 1 : 0;
 }
 
 } // namespace vek::shell

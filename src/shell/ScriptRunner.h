@@ -19,7 +19,8 @@ public:
     ScriptRunner(ShellSession& session, std::ostream& out, std::ostream& err, Screenshooter screenshot);
 
     // Runs the script to `quit` or its end, then lets pending work finish. Returns the exit status:
-    // 0, or 1 after an unknown command or a malformed line (reported with its line number).
+    // 0, or 1 after an unknown command or a malformed line (reported with its line number), and 1
+    // when a screenshot or the standard output could not be written (the run goes on then).
     // Commands the application refuses (a click on a collapsed button, input while suspended) are
     // reported on `err` with their line number and the run goes on.
     int Run(std::istream& script);

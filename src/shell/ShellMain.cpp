@@ -43,7 +43,12 @@ int RunHeadless(const ShellOptions& options, const ApplicationStart& start, std:
     ScriptRunner runner(session, out, err, screenshot);
     int status = runner.Run(script);
     if (options.DumpOnExit) {
+        bool wasWritable = static_cast<bool>(out);
         WriteDump(out, session.Root(), session.Page());
+        if (wasWritable && !out) {
+            err << kProgramName << ": cannot write the dump to standard output\n";
+            status = status == 0 ? 1 : status;
+        }
     }
     if (options.ScreenshotOnExit) {
         if (auto failed = screenshot(*options.ScreenshotOnExit)) {

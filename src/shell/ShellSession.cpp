@@ -1,5 +1,6 @@
 #include "shell/ShellSession.h"
 
+#include "platform/foundation/DateTime.h"
 #include "platform/foundation/Executor.h"
 #include "platform/ui/ButtonBase.h"
 #include "platform/ui/CaptureElement.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Window.h"
 #include "shell/ElementSearch.h"
+#include "shell/FirstFrameReport.h"
 #include "shell/StateLine.h"
 
 #include <nlohmann/json.hpp>
@@ -67,6 +69,17 @@ ShellSession::ShellSession(const ShellOptions& options, SessionTime time) : _opt
         foundation::Executor::SetDefault(std::make_shared<foundation::ThreadPoolExecutor>());
     }
     _start = _clock->Now();
+    if (_time == SessionTime::Virtual) {
+        // One clock: the local time (photo names, their capture time) starts at the real time
+        // and moves with the virtual time, so photos taken seconds apart get their own names.
+        auto realStart = std::chrono::system_clock::now();
+        _previousLocalTime = foundation::SetLocalTimeSource([clock = _clock, start = _start, realStart] {
+            return foundation::ToLocalDateTime(
+                realStart +
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(clock->Now() - start));
+        });
+        _ownsLocalTime = true;
+    }
     ConfigureDevices();
     ConfigureCameras();
     ConfigureMicrophone();
@@ -96,6 +109,9 @@ ShellSession::~ShellSession() {
     } // joins the pool's workers when nothing else holds it
     settle();
     _host.reset();
+    if (_ownsLocalTime) {
+        foundation::SetLocalTimeSource(std::move(_previousLocalTime));
+    }
 #if VEK_HARDWARE_AUDIO_LINKED
     hardware::MicrophoneRegistry::Instance().Reset();
     _simulatedMicrophone.reset();
@@ -244,6 +260,9 @@ void ShellSession::AdvanceTime(foundation::TimeSpan span) {
         _host->Dispatcher()->AdvanceBy(step);
         EmitCameraFrames();
         Settle();
+        if (FirstFrameReportWanted() && PreviewHasFrame()) {
+            ReportFirstPreviewFrame();
+        }
     }
 }
 
@@ -500,6 +519,15 @@ void ShellSession::SuspendForExit(std::chrono::milliseconds limit) {
         }
     }
     _resumeWhenSuspended = false;
+}
+
+bool ShellSession::PreviewHasFrame() const {
+    auto preview = FindFirst(Root(), [](const ui::UIElement& e) {
+        auto* capture = dynamic_cast<const ui::CaptureElement*>(&e);
+        return capture != nullptr && capture->Source() != nullptr;
+    });
+    auto* capture = dynamic_cast<const ui::CaptureElement*>(preview.get());
+    return capture != nullptr && capture->IsVisibleInTree() && capture->Source()->LatestPreviewFrame() != nullptr;
 }
 
 std::string ShellSession::StateLine() const {

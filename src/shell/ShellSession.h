@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/DateTime.h"
 #include "platform/foundation/Task.h"
 #include "platform/ui/ApplicationHost.h"
 #include "platform/ui/UIElement.h"
@@ -81,6 +82,8 @@ public:
     // The line the window shows over the preview when none runs (see StateLine.h); empty when
     // there is nothing to say.
     std::string StateLine() const;
+    // Whether the page's preview element shows a camera frame now.
+    bool PreviewHasFrame() const;
 
     // The hook for DisplayRequest: the window keeps the screensaver off while it is active.
     void SetDisplayRequestHook(std::function<void(bool active)> hook);
@@ -103,6 +106,8 @@ private:
     std::shared_ptr<foundation::Clock> _clock;
     std::unique_ptr<ui::ApplicationHost> _host;
     foundation::TimePoint _start;
+    foundation::LocalTimeSource _previousLocalTime; // restored when a virtual-time session ends
+    bool _ownsLocalTime = false;
     int64_t _cameraTimeUs = 0;
     bool _suspending = false;
     bool _suspended = false;

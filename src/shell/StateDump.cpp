@@ -1,6 +1,7 @@
 #include "shell/StateDump.h"
 
 #include "platform/foundation/PlatformError.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/BitmapImage.h"
 #include "platform/ui/CaptureElement.h"
 #include "platform/ui/ContentControl.h"
@@ -16,22 +17,38 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <optional>
+
 namespace vek::shell {
 
 using nlohmann::ordered_json;
 
 namespace {
 
-ordered_json DescribeElement(const ui::FrameworkElement& e) {
+using foundation::EscapeNonUtf8;
+
+// Where an unnamed element is: its parent (by name, else by type) and its index among the
+// parent's children.
+struct Place {
+    std::string Parent;
+    size_t Index = 0;
+};
+
+ordered_json DescribeElement(const ui::FrameworkElement& e, const std::optional<Place>& place) {
     ordered_json j;
-    j["element"] = e.Name();
+    j["element"] = EscapeNonUtf8(e.Name());
     j["type"] = e.TypeName();
+    if (place) {
+        j["parent"] = EscapeNonUtf8(place->Parent);
+        j["index"] = place->Index;
+    }
     j["Visibility"] = e.Visibility() == ui::Visibility::Visible ? "Visible" : "Collapsed";
     j["Opacity"] = e.Opacity();
     j["Rotation"] = e.RotationAngle();
     j["FlowDirection"] = e.FlowDirection() == ui::FlowDirection::RightToLeft ? "RightToLeft" : "LeftToRight";
     if (!e.Tag().empty()) {
-        j["Tag"] = e.Tag();
+        j["Tag"] = EscapeNonUtf8(e.Tag());
     }
     if (auto* control = dynamic_cast<const ui::Control*>(&e)) {
         j["IsEnabled"] = control->IsEnabled();
@@ -40,7 +57,7 @@ ordered_json DescribeElement(const ui::FrameworkElement& e) {
         j["IsChecked"] = radio->IsChecked();
     }
     if (auto* text = dynamic_cast<const ui::TextBlock*>(&e)) {
-        j["Text"] = text->Text();
+        j["Text"] = EscapeNonUtf8(text->Text());
     }
     if (auto* range = dynamic_cast<const ui::RangeBase*>(&e)) {
         j["Value"] = range->Value();
@@ -56,7 +73,7 @@ ordered_json DescribeElement(const ui::FrameworkElement& e) {
             j["Source"] = nullptr;
         } else if (auto bitmapImage = std::dynamic_pointer_cast<ui::BitmapImage>(source);
                    bitmapImage && bitmapImage->UriSource()) {
-            j["Source"] = bitmapImage->UriSource()->AbsoluteUri();
+            j["Source"] = EscapeNonUtf8(bitmapImage->UriSource()->AbsoluteUri());
         } else if (auto bitmap = std::dynamic_pointer_cast<ui::BitmapSource>(source)) {
             // A picture set from a stream has no address; its size tells what it holds.
             j["Source"] = "bitmap:" + std::to_string(bitmap->PixelWidth()) + "x" +
@@ -83,12 +100,26 @@ ordered_json DescribeElement(const ui::FrameworkElement& e) {
 
 std::vector<std::string> DumpElements(const std::shared_ptr<ui::UIElement>& root) {
     std::vector<std::string> lines;
-    ForEachElement(root, [&](const std::shared_ptr<ui::UIElement>& element) {
-        auto* fe = dynamic_cast<const ui::FrameworkElement*>(element.get());
-        if (fe != nullptr && !fe->Name().empty()) {
-            lines.push_back(DescribeElement(*fe).dump());
-        }
-    });
+    // Depth first, parents before children; an unnamed element is told by its place.
+    std::function<void(const std::shared_ptr<ui::UIElement>&, const ui::FrameworkElement*, size_t)> visit =
+        [&](const std::shared_ptr<ui::UIElement>& element, const ui::FrameworkElement* parent, size_t index) {
+            if (!element) {
+                return;
+            }
+            auto* fe = dynamic_cast<const ui::FrameworkElement*>(element.get());
+            if (fe != nullptr) {
+                std::optional<Place> place;
+                if (fe->Name().empty() && parent != nullptr) {
+                    place = Place{parent->Name().empty() ? parent->TypeName() : parent->Name(), index};
+                }
+                lines.push_back(DescribeElement(*fe, place).dump());
+            }
+            size_t count = element->VisualChildCount();
+            for (size_t i = 0; i < count; ++i) {
+                visit(element->VisualChild(i), fe != nullptr ? fe : parent, i);
+            }
+        };
+    visit(root, nullptr, 0);
     return lines;
 }
 

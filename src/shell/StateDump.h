@@ -1,4 +1,4 @@
-// The `dump` of the automation interface: one JSON object per line for each named element of the
+// The `dump` of the automation interface: one JSON object per line for each element of the
 // window, then one for the page's state.
 #pragma once
 
@@ -11,8 +11,10 @@
 
 namespace vek::shell {
 
-// The element lines ({"element": NAME, "type": TYPE, ...}) for every element with a name, in
-// tree order.
+// The element lines ({"element": NAME, "type": TYPE, ...}) for every element, in tree order; an
+// unnamed one has the name "" and tells its place: "parent" (the parent's name, or its type when
+// it has none) and "index" (its index among the parent's children). Bytes that are not UTF-8
+// are written as \xNN.
 std::vector<std::string> DumpElements(const std::shared_ptr<ui::UIElement>& root);
 // The page line ({"page": {...}}) from the page's own state dump; {"page": null} without a page.
 // Throws PlatformError(General) when the page's dump is not a JSON object.

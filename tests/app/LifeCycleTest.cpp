@@ -321,3 +321,18 @@ TEST_F(LifeCycle, ASuspensionWhileRecordingHoldsTheDeferralUntilTheVideoIsFinish
     EXPECT_GT(std::atoi(probe.Output.c_str()), 0) << probe.Output;
     EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
 }
+
+TEST_F(LifeCycle, NavigatingAwayDuringACountdownEndsItWithoutAPhoto) {
+    Launch();
+    ChooseTimer("3");
+    ASSERT_TRUE(Click("TakeButton"));
+    Advance(1500);
+    auto page = Page(); // kept alive: it still hears the application's events
+    RootFrame()->Navigate(OtherPageType());
+    Pump();
+    EXPECT_FALSE(MainPageAccess(*page).ShootTimer()->IsEnabled()) << "the countdown ends with the page";
+    Advance(5000);
+    EXPECT_EQ(CountOf(*rear, "CapturePhotoToStreamAsync"), 0);
+    EXPECT_TRUE(FilesIn(Photos()).empty());
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}

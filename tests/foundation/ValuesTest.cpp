@@ -2,6 +2,7 @@
 #include "platform/foundation/Guid.h"
 #include "platform/foundation/PropertySet.h"
 #include "platform/foundation/Uri.h"
+#include "platform/foundation/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,9 @@ TEST(Guid, ParsesAndFormatsTheStandardForm) {
     EXPECT_EQ(Guid::Parse("{C380465D-2271-428C-9B83-ECEA3B4A85C1}"), g);
     EXPECT_EQ(g.Data1, 0xC380465Du);
     EXPECT_EQ(g.Data4[7], 0xC1);
-    for (const char* bad : {"", "C380465D-2271-428C-9B83-ECEA3B4A85C", "C380465D22714-28C-9B83-ECEA3B4A85C1",
-                            "G380465D-2271-428C-9B83-ECEA3B4A85C1", "{C380465D-2271-428C-9B83-ECEA3B4A85C1"}) {
+    for (const char* bad :
+         {"", "C380465D-2271-428C-9B83-ECEA3B4A85C", "C380465D22714-28C-9B83-ECEA3B4A85C1",
+          "G380465D-2271-428C-9B83-ECEA3B4A85C1", "{C380465D-2271-428C-9B83-ECEA3B4A85C1"}) {
         EXPECT_FALSE(Guid::TryParse(bad)) << bad;
     }
     EXPECT_THROW(Guid::Parse("nope"), PlatformError);
@@ -80,7 +82,10 @@ TEST(DateTime, TwelveHourClockWithoutDayHalfMarker) {
     struct Case {
         int hour;
         const char* expected;
-    } cases[] = {{0, "20170304120509"}, {1, "20170304010509"}, {12, "20170304120509"}, {13, "20170304010509"},
+    } cases[] = {{0, "20170304120509"},
+                 {1, "20170304010509"},
+                 {12, "20170304120509"},
+                 {13, "20170304010509"},
                  {23, "20170304110509"}};
     for (const auto& c : cases) {
         LocalDateTime t{2017, 3, 4, c.hour, 5, 9};
@@ -90,3 +95,28 @@ TEST(DateTime, TwelveHourClockWithoutDayHalfMarker) {
     EXPECT_EQ(LocalNow(), (LocalDateTime{2020, 1, 2, 3, 4, 5}));
     SetLocalTimeSource(previous);
 }
+
+namespace vek::foundation {
+namespace {
+
+TEST(EscapeNonUtf8, KeepsValidTextAndWritesStrayBytesAsHex) {
+    const struct {
+        std::string in;
+        std::string out;
+    } table[] = {
+        {"/home/ana/Bilder", "/home/ana/Bilder"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\xB7", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\xB7"},
+        {"bad\xFF", "bad\\xFF"},
+        {"\xC0\x80", "\\xC0\\x80"},                   // an overlong NUL
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},          // a surrogate half
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"}, // past U+10FFFF
+        {"cut \xE2\x82", "cut \\xE2\\x82"},           // a sequence that ends early
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(EscapeNonUtf8(row.in), row.out) << row.in;
+    }
+}
+
+} // namespace
+} // namespace vek::foundation

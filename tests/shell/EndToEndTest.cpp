@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <sstream>
+#include <tuple>
 
 namespace vek::shell {
 namespace {
@@ -22,7 +23,7 @@ std::vector<nlohmann::json> JsonLines(const std::string& text) {
     return lines;
 }
 
-TEST(EndToEnd, DumpThenQuitPrintsTheNamedElementsAndThePageAndExitsZero) {
+TEST(EndToEnd, DumpThenQuitPrintsTheElementsAndThePageAndExitsZero) {
     ProgramRun run;
     auto script = run.WriteFile("script.txt", "# start-up state\ndump\nquit\n");
     auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
@@ -38,7 +39,44 @@ TEST(EndToEnd, DumpThenQuitPrintsTheNamedElementsAndThePageAndExitsZero) {
     if (lines.back()["page"].is_null()) {
         GTEST_SKIP() << "the application is not part of this build; only the runner was checked";
     }
-    EXPECT_EQ(lines.size(), 25u) << "24 named elements and the page";
+    size_t named = 0;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        named += lines[i]["element"] != "";
+    }
+    EXPECT_EQ(named, 24u) << "24 named elements, and the unnamed ones by their place";
+}
+
+// The self-timer choices and the focus marker have no names: the dump tells them by type, parent
+// and index, with the properties a script looks at.
+TEST(EndToEnd, DumpShowsTheSelfTimerChoicesAndTheFocusMarker) {
+    ProgramRun run;
+    auto script = run.WriteFile("unnamed.txt", "wait 300\nclick TimerButton\nclick tag:5\nclick FocusButton\n"
+                                               "wait 100\ntap 100 100\nwait 50\ndump\n");
+    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    auto lines = JsonLines(result.Out);
+    if (lines.empty() || lines.back()["page"].is_null()) {
+        GTEST_SKIP() << "the application is not part of this build";
+    }
+    std::vector<std::tuple<std::string, size_t, bool>> choices;
+    std::vector<nlohmann::json> markers;
+    for (const auto& line : lines) {
+        if (line.value("type", "") == "RadioButton") {
+            EXPECT_EQ(line["element"], "");
+            EXPECT_EQ(line["parent"], "TimerPanel");
+            choices.emplace_back(line["Tag"], line["index"], line["IsChecked"]);
+        }
+        if (line.value("parent", "") == "FocusCanvas") {
+            markers.push_back(line);
+        }
+    }
+    using Choice = std::tuple<std::string, size_t, bool>;
+    EXPECT_EQ(choices,
+              (std::vector<Choice>{{"0", 0, false}, {"3", 1, false}, {"5", 2, true}, {"10", 3, false}}));
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(markers[0]["type"], "Ellipse");
+    EXPECT_EQ(markers[0]["index"], 0);
+    EXPECT_EQ(markers[0]["ActualWidth"], 80.0);
 }
 
 TEST(EndToEnd, ScriptFromStandardInput) {

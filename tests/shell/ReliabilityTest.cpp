@@ -1,5 +1,6 @@
-// The built program where the disk says no: a file-size limit and a full disk during photos. What
-// it kept is read back with an independent reader (ImageMagick's identify).
+// The built program where the disk says no (a file-size limit, a full disk, a full device), with
+// names that are not UTF-8 and hostile script lines, and the one clock of a headless run. What it
+// kept is read back with an independent reader (ImageMagick's identify).
 #include "ProgramRun.h"
 
 #include "support/ProcessRun.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <ctime>
+#include <fstream>
 #include <sstream>
 
 namespace vek::shell {
@@ -103,6 +106,125 @@ TEST(Reliability, AFullDiskKeepsThePhotosSavedAndLeavesNothingOfTheOneThatDidNot
     ASSERT_TRUE(page["LastFileCreated"].is_string()) << page;
     EXPECT_EQ(std::filesystem::path(page["LastFileCreated"].get<std::string>()).filename().string(),
               listed[0]);
+}
+
+// Runs `command` in a private mount namespace where `folder` is a fresh disk of `size` bytes;
+// empty when mounting is not possible here.
+std::optional<testing::ProgramResult> OnSmallDisk(const ProgramRun& run, const std::filesystem::path& folder,
+                                                  const std::string& size, const std::string& command) {
+    std::filesystem::create_directories(folder);
+    std::string mount = "mount -t tmpfs -o size=" + size + " tmpfs " + ShellQuote(folder.string());
+    if (run.Run("unshare -m sh -c " + ShellQuote(mount)).ExitCode != 0) {
+        return std::nullopt;
+    }
+    std::string line = command;
+    std::string binary = ShellQuote(VEK_CAMERA_BINARY);
+    for (size_t at = line.find("@VEK@"); at != std::string::npos;
+         at = line.find("@VEK@", at + binary.size())) {
+        line.replace(at, 5, binary);
+    }
+    return run.Run("unshare -m sh -c " + ShellQuote(mount + " && " + line));
+}
+
+TEST(Reliability, AScreenshotThatCannotBeWrittenFailsTheRunAndLeavesNoEmptyPicture) {
+    ProgramRun run;
+    auto script = run.WriteFile("full.txt", "wait 100\nscreenshot /dev/full\nwait 100\n");
+    auto command = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    EXPECT_EQ(command.ExitCode, 1);
+    EXPECT_NE(command.Err.find("script line 2: screenshot"), std::string::npos) << command.Err;
+    auto quiet = run.WriteFile("quiet.txt", "wait 100\n");
+    auto option = run.Run("@VEK@ --headless --script " + ShellQuote(quiet.string()) +
+                          " --screenshot-on-exit /dev/full");
+    EXPECT_EQ(option.ExitCode, 1);
+    EXPECT_NE(option.Err.find("/dev/full"), std::string::npos) << option.Err;
+
+    // A disk too small for the picture: the run fails, and no empty or cut PNG is left.
+    const auto disk = run.Home() / "shots";
+    auto small = OnSmallDisk(run, disk, "4k",
+                             "@VEK@ --headless --script " + ShellQuote(quiet.string()) +
+                                 " --screenshot-on-exit " + ShellQuote((disk / "exit.png").string()) +
+                                 " ; status=$?; ls -A " + ShellQuote(disk.string()) + "; exit $status");
+    if (!small) {
+        GTEST_SKIP() << "cannot mount a small disk here (needs root and mount namespaces)";
+    }
+    EXPECT_EQ(small->ExitCode, 1) << small->Err;
+    EXPECT_EQ(small->Out, "") << "left on the disk: " << small->Out;
+}
+
+TEST(Reliability, ADumpWhosePathsAreNotUtf8StillHoldsThePageLine) {
+    ProgramRun run;
+    const std::string strange = std::string("Bilder \xFF\xFE");
+    std::filesystem::create_directories(run.Home() / strange);
+    auto script = run.WriteFile("dump.txt", "wait 100\ndump\n");
+    // The user's home itself has such a name.
+    auto result = run.Run("HOME=" + ShellQuote((run.Home() / strange).string()) +
+                          " @VEK@ --headless --script " + ShellQuote(script.string()) + " --dump-on-exit");
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    size_t pages = 0;
+    std::istringstream in(result.Out);
+    for (std::string line; std::getline(in, line);) {
+        auto value = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_FALSE(value.is_discarded()) << line;
+        if (value.contains("page")) {
+            ++pages;
+            if (value["page"].is_null()) {
+                GTEST_SKIP() << "the application is not part of this build";
+            }
+            EXPECT_NE(value["page"]["_capturePicturesFolder"].get<std::string>().find("Bilder \\xFF\\xFE"),
+                      std::string::npos)
+                << value["page"];
+        }
+    }
+    EXPECT_EQ(pages, 2u) << "the dump command and the dump on exit";
+}
+
+TEST(Reliability, AnErrorQuotesAHugeLineOnlyInPartAndNamesItsLine) {
+    ProgramRun run;
+    auto script = run.WriteFile("huge.txt", "wait 10\n" + std::string(10'000'000, 'x') + "\n");
+    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Err.find("script line 2"), std::string::npos) << result.Err.substr(0, 200);
+    EXPECT_LT(result.Err.size(), 1000u);
+}
+
+// "VEKPhoto_yyyyMMddhhmmss.jpg" as seconds into its 12-hour half day, and the date.
+std::pair<std::string, int> NameTime(const std::string& name) {
+    std::string digits = name.substr(std::string("VEKPhoto_").size(), 14);
+    int hour = std::stoi(digits.substr(8, 2)) % 12;
+    return {digits.substr(0, 8),
+            hour * 3600 + std::stoi(digits.substr(10, 2)) * 60 + std::stoi(digits.substr(12, 2))};
+}
+
+TEST(Reliability, PhotoNamesFollowTheVirtualTimeFromTheRealTimeOfTheStart) {
+    ProgramRun run;
+    auto script =
+        run.WriteFile("clock.txt", "wait 200\nclick TakeButton\nwait 5000\nclick TakeButton\nwait 200\n");
+    std::time_t before = std::time(nullptr);
+    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    std::time_t after = std::time(nullptr);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    auto names = NamesIn(run.Home() / "Pictures" / "VEK");
+    if (names.empty()) {
+        GTEST_SKIP() << "the application is not part of this build";
+    }
+    ASSERT_EQ(names.size(), 2u) << ::testing::PrintToString(names);
+    for (const auto& name : names) {
+        EXPECT_EQ(name.find(" ("), std::string::npos) << "no clash of names: " << name;
+    }
+    auto [firstDay, first] = NameTime(names[0]);
+    auto [secondDay, second] = NameTime(names[1]);
+    EXPECT_EQ((second - first + 43200) % 43200, 5) << names[0] << " " << names[1];
+    // The first photo is named at the real time of the start (plus 0.2 s of virtual time).
+    bool within = false;
+    for (std::time_t t = before; t <= after + 1; ++t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        char day[9];
+        std::strftime(day, sizeof day, "%Y%m%d", &local);
+        int seconds = (local.tm_hour % 12) * 3600 + local.tm_min * 60 + local.tm_sec;
+        within = within || (firstDay == day && seconds == first);
+    }
+    EXPECT_TRUE(within) << names[0] << " is not between the real start and end of the run";
 }
 
 } // namespace

@@ -30,11 +30,11 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, ScriptLineTest,
     ::testing::Values(
         LineCase{"click TakeButton", true, 0}, LineCase{"click tag:3", true, 0}, LineCase{"click", false, 0},
-        LineCase{"tap 10 20.5", true, 1}, LineCase{"tap 10", false, 0}, LineCase{"tap x y", false, 0},
-        LineCase{"slide ZoomSlider 2.5", true, 2}, LineCase{"slide ZoomSlider much", false, 0},
-        LineCase{"key camera", true, 3}, LineCase{"key shutter", false, 0},
-        LineCase{"device-orientation 3", true, 4}, LineCase{"device-orientation 6", false, 0},
-        LineCase{"device-orientation -1", false, 0},
+        LineCase{"click tag:", false, 0}, LineCase{"tap 10 20.5", true, 1}, LineCase{"tap 10", false, 0},
+        LineCase{"tap x y", false, 0}, LineCase{"slide ZoomSlider 2.5", true, 2},
+        LineCase{"slide ZoomSlider much", false, 0}, LineCase{"key camera", true, 3},
+        LineCase{"key shutter", false, 0}, LineCase{"device-orientation 3", true, 4},
+        LineCase{"device-orientation 6", false, 0}, LineCase{"device-orientation -1", false, 0},
         LineCase{"display-orientation LandscapeFlipped", true, 5},
         LineCase{"display-orientation Sideways", false, 0}, LineCase{"sound muted", true, 6},
         LineCase{"sound loud", false, 0}, LineCase{"suspend", true, 7}, LineCase{"resume", true, 8},
@@ -59,6 +59,13 @@ TEST(ScriptLine, ClickByTagKeepsTheTagText) {
     auto click = std::get<command::Click>(*parsed);
     EXPECT_TRUE(click.ByTag);
     EXPECT_EQ(click.Name, "10");
+}
+
+TEST(ScriptLine, AnEmptyTagIsRefusedAsAMissingTag) {
+    std::string error;
+    EXPECT_FALSE(ParseScriptLine("click tag:", error));
+    EXPECT_NE(error.find("tag:TEXT"), std::string::npos) << error;
+    EXPECT_NE(error.find("not empty"), std::string::npos) << error;
 }
 
 TEST(ScriptLine, DisplayOrientationCarriesThePlatformNumber) {

@@ -8,6 +8,8 @@
 #include "shell/ShellSession.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -55,25 +57,34 @@ protected:
     std::ostringstream err;
 };
 
-TEST_F(ScriptRunnerTest, DumpPrintsEveryNamedElementThenThePage) {
+TEST_F(ScriptRunnerTest, DumpPrintsEveryElementThenThePage) {
     ASSERT_EQ(Run("dump\nquit\n"), 0) << err.str();
     auto lines = OutputLines();
     ASSERT_FALSE(lines.empty());
     std::vector<std::string> names;
+    std::map<std::string, nlohmann::json> named;
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
-        names.push_back(lines[i]["element"]);
+        std::string name = lines[i]["element"];
+        if (name.empty()) {
+            // An unnamed element tells where it is (the window's root has no parent).
+            EXPECT_EQ(lines[i].contains("parent"), i > 0) << lines[i];
+            EXPECT_EQ(lines[i].contains("index"), i > 0) << lines[i];
+        } else {
+            names.push_back(name);
+            named[name] = lines[i];
+        }
     }
     EXPECT_EQ(names, (std::vector<std::string>{"PreviewControl", "ButtonPanel", "TakeButton", "Label",
                                                "HiddenButton", "DisabledButton", "ZoomSlider"}));
-    EXPECT_EQ(lines[2]["type"], "Button");
-    EXPECT_EQ(lines[2]["Visibility"], "Visible");
-    EXPECT_EQ(lines[2]["IsEnabled"], true);
-    EXPECT_EQ(lines[3]["Text"], "Take");
-    EXPECT_EQ(lines[4]["Visibility"], "Collapsed");
-    EXPECT_EQ(lines[6]["Minimum"], 1.0);
-    EXPECT_EQ(lines[6]["Maximum"], 4.0);
-    EXPECT_EQ(lines[1]["Children"], 5);
-    EXPECT_EQ(lines[0]["FlowDirection"], "LeftToRight");
+    EXPECT_EQ(named["TakeButton"]["type"], "Button");
+    EXPECT_EQ(named["TakeButton"]["Visibility"], "Visible");
+    EXPECT_EQ(named["TakeButton"]["IsEnabled"], true);
+    EXPECT_EQ(named["Label"]["Text"], "Take");
+    EXPECT_EQ(named["HiddenButton"]["Visibility"], "Collapsed");
+    EXPECT_EQ(named["ZoomSlider"]["Minimum"], 1.0);
+    EXPECT_EQ(named["ZoomSlider"]["Maximum"], 4.0);
+    EXPECT_EQ(named["ButtonPanel"]["Children"], 5);
+    EXPECT_EQ(named["PreviewControl"]["FlowDirection"], "LeftToRight");
     EXPECT_EQ(lines.back()["page"]["Clicks"], 0);
 }
 

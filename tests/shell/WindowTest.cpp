@@ -90,5 +90,37 @@ TEST(Window, TheWindowCarriesTheApplicationIdAndIcon) {
     EXPECT_NE(result.Out.find("Icon (128 x 128)"), std::string::npos) << result.Out;
 }
 
+// S suspends the application as leaving the screen does: a click that follows reaches nothing.
+TEST(Window, ASuspendedWindowIgnoresAClick) {
+    if (!HaveProgram("xvfb-run") || !HaveProgram("xdotool")) {
+        GTEST_SKIP() << "xvfb-run or xdotool is missing (apt-get install xvfb xauth xdotool): the window "
+                        "test needs them";
+    }
+    ProgramRun run;
+    auto before = run.Run("printf 'dump\\n' | @VEK@ --headless --script -");
+    ASSERT_EQ(before.ExitCode, 0) << before.Err;
+    auto button = FindElement(before.Out, "SwitchCameraVideoButton");
+    if (!button || (*button)["Visibility"] != "Visible") {
+        GTEST_SKIP() << "the page shows no SwitchCameraVideoButton in this build";
+    }
+    double x =
+        (*button)["LayoutRect"]["X"].get<double>() + (*button)["LayoutRect"]["Width"].get<double>() / 2;
+    double y =
+        (*button)["LayoutRect"]["Y"].get<double>() + (*button)["LayoutRect"]["Height"].get<double>() / 2;
+    std::string driver =
+        "ASAN_OPTIONS=detect_leaks=0 @VEK@ --dump-on-exit & pid=$!; W=; for i in $(seq 1 300); do "
+        "W=$(xdotool search --onlyvisible --name '^VEK Camera$' 2>/dev/null | head -n1); "
+        "[ -n \"$W\" ] && break; sleep 0.1; done; "
+        "if [ -z \"$W\" ]; then kill $pid; echo 'the window never appeared' >&2; exit 90; fi; "
+        "xdotool mousemove --window $W " +
+        std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)) +
+        " key s click 1 key q; wait $pid";
+    auto result = run.Run("xvfb-run -a -s '-screen 0 1024x768x24' sh -c " + testing::ShellQuote(driver));
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    auto after = FindElement(result.Out, "");
+    ASSERT_TRUE(after) << result.Out;
+    EXPECT_EQ((*after)["page"]["_cameraMode"], true) << "the click reached the suspended page";
+}
+
 } // namespace
 } // namespace vek::shell

@@ -1,6 +1,8 @@
 // The page's state for the automation interface: every field under its own name.
 #include "app/MainPage/MainPage.h"
 
+#include "platform/foundation/Utf8.h"
+
 #include <nlohmann/json.hpp>
 
 namespace VEK {
@@ -9,11 +11,12 @@ namespace {
 template <class T> nlohmann::json Present(const std::shared_ptr<T>& p) {
     return static_cast<bool>(p);
 }
+// A path may hold bytes that are not UTF-8 (the user's folder names); JSON takes only UTF-8.
 nlohmann::json PathOf(const std::shared_ptr<storage::StorageFile>& f) {
-    return f ? nlohmann::json(f->Path()) : nlohmann::json(nullptr);
+    return f ? nlohmann::json(foundation::EscapeNonUtf8(f->Path())) : nlohmann::json(nullptr);
 }
 nlohmann::json PathOf(const std::shared_ptr<storage::StorageFolder>& f) {
-    return f ? nlohmann::json(f->Path()) : nlohmann::json(nullptr);
+    return f ? nlohmann::json(foundation::EscapeNonUtf8(f->Path())) : nlohmann::json(nullptr);
 }
 } // namespace
 
@@ -41,8 +44,8 @@ std::string MainPage::DumpStateJson() const {
     j["_mirroringPreview"] = _mirroringPreview;
     j["_externalCamera"] = _externalCamera;
     j["_mediaRecording"] = Present(_mediaRecording);
-    j["FileNamePrefix"] = FileNamePrefix;
-    j["FolderName"] = FolderName;
+    j["FileNamePrefix"] = foundation::EscapeNonUtf8(FileNamePrefix);
+    j["FolderName"] = foundation::EscapeNonUtf8(FolderName);
     j["LastFileCreated"] = PathOf(LastFileCreated);
     j["TimerInterval"] = TimerInterval;
     j["CountDown"] = CountDown;

@@ -14,10 +14,7 @@ LocalTimeSource& Source() {
 }
 
 LocalDateTime SystemNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    return ToLocalDateTime(std::chrono::system_clock::now());
 }
 
 void AppendDigits(std::string& out, int value, int width) {
@@ -36,6 +33,14 @@ LocalDateTime LocalNow() {
         source = Source();
     }
     return source ? source() : SystemNow();
+}
+
+LocalDateTime ToLocalDateTime(std::chrono::system_clock::time_point instant) {
+    std::time_t seconds =
+        std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(instant));
+    std::tm tm{};
+    localtime_r(&seconds, &tm);
+    return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
 LocalTimeSource SetLocalTimeSource(LocalTimeSource source) {

@@ -1,6 +1,7 @@
 // Local wall-clock date and time, read through a port that tests replace.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ using LocalTimeSource = std::function<LocalDateTime()>;
 LocalDateTime LocalNow();
 // Installs a source; an empty one restores the system's clock. Returns the previous source.
 LocalTimeSource SetLocalTimeSource(LocalTimeSource source);
+// The local date and time (whole seconds) of an instant of the system's clock.
+LocalDateTime ToLocalDateTime(std::chrono::system_clock::time_point instant);
 
 // Formats with the date letters yyyy MM dd hh HH mm ss (hh: 12-hour clock 01..12, no day-half
 // marker); other characters are copied.
