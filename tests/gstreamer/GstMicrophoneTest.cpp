@@ -85,9 +85,8 @@ TEST(GstMicrophone, ARecordedPipeWireMicrophoneCarriesItsOwnTone) {
     std::string path = (folder / "microphone.mp4").string();
     auto origin = std::chrono::steady_clock::now();
     GstMicrophone microphone(device->Id, origin);
-    EXPECT_EQ(microphone.Channels(), 1);
     media::Mp4RecorderSettings settings{path, 64, 64, 30, 360};
-    settings.AudioChannels = microphone.Channels();
+    settings.AudioChannels = 1; // the node's count
     auto recorder = media::Mp4Recorder::Open(settings);
     auto ear = std::make_shared<Ear>();
     ear->recorder = recorder.get();
@@ -98,6 +97,7 @@ TEST(GstMicrophone, ARecordedPipeWireMicrophoneCarriesItsOwnTone) {
     recorder->PushFrame(GreyFrame(startUs.count()));
     microphone.Start(ear);
     EXPECT_EQ(microphone.DisplayName(), "Tone microphone");
+    EXPECT_EQ(microphone.Channels(), 1);
     ASSERT_TRUE(ear->WaitFor([&] { return ear->frames >= size_t{AudioSampleRate * 3 / 2}; }))
         << "the microphone gave " << ear->frames << " samples";
     microphone.Stop();
@@ -147,9 +147,9 @@ TEST(GstMicrophone, AMicrophoneWhoseNodeDiesFailsOnceAndSaysWhy) {
     auto device = WaitForMicrophone("Doomed microphone");
     ASSERT_TRUE(device) << node->Log();
     GstMicrophone microphone(device->Id);
-    EXPECT_EQ(microphone.Channels(), 2);
     auto ear = std::make_shared<Ear>();
     microphone.Start(ear);
+    EXPECT_EQ(microphone.Channels(), 2) << "the stereo node's own count";
     ASSERT_TRUE(ear->WaitFor([&] { return ear->frames > 0; }));
     node->Kill(SIGKILL);
     ASSERT_TRUE(ear->WaitFor([&] { return !ear->failures.empty(); })) << "no failure after the node died";

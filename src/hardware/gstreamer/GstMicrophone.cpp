@@ -69,7 +69,8 @@ int ChannelsOf(const MediaDevice& device) {
 
 struct GstMicrophone::Stream {
     MediaDevicePtr Device;
-    int Channels = 1;
+    std::atomic<int> Channels{1}; // from the device's caps
+
     int64_t OriginNs = 0;
     std::weak_ptr<MicrophoneClient> Client;
     ElementPtr Pipeline;
@@ -119,11 +120,11 @@ struct GstMicrophone::Stream {
             return GST_FLOW_OK;
         }
         auto block = std::make_shared<AudioBlock>();
-        block->Channels = Channels;
+        block->Channels = Channels.load();
         block->Samples.resize(map.size / sizeof(float));
         std::memcpy(block->Samples.data(), map.data, block->Samples.size() * sizeof(float));
         gst_buffer_unmap(buffer, &map);
-        block->Samples.resize(block->Frames() * static_cast<size_t>(Channels));
+        block->Samples.resize(block->Frames() * static_cast<size_t>(block->Channels));
 
         // Capture time on the pipeline's clock (the monotonic system clock, as the steady clock):
         // the base time plus the buffer's running time; the arrival time when the buffer has none.
@@ -207,7 +208,7 @@ int GstMicrophone::Channels() const {
     {
         std::lock_guard lock(_mutex);
         if (_stream) {
-            return _stream->Channels;
+            return _stream->Channels.load();
         }
     }
     auto device = Choose(_wantedId);
@@ -236,7 +237,7 @@ void GstMicrophone::Start(std::weak_ptr<MicrophoneClient> client) {
 
     auto stream = std::make_unique<Stream>();
     stream->Device = device;
-    stream->Channels = ChannelsOf(*device);
+    stream->Channels.store(ChannelsOf(*device));
     stream->OriginNs = SteadyNs(_origin);
     stream->Client = std::move(client);
 
@@ -256,9 +257,10 @@ void GstMicrophone::Start(std::weak_ptr<MicrophoneClient> client) {
         }
         Throw(ErrorKind::General, "the GStreamer audio elements are missing (gstreamer1.0-plugins-base)");
     }
+    // Mono or stereo as the device's caps tell (a device with more channels is mixed down to two).
     CapsPtr caps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "F32LE", "layout", G_TYPE_STRING,
                                      "interleaved", "rate", G_TYPE_INT, AudioSampleRate, "channels",
-                                     G_TYPE_INT, stream->Channels, nullptr));
+                                     G_TYPE_INT, stream->Channels.load(), nullptr));
     g_object_set(sink, "caps", caps.get(), "sync", FALSE, "max-buffers", 200, "drop", FALSE, nullptr);
     gst_bin_add_many(GST_BIN(stream->Pipeline.get()), GST_ELEMENT(gst_object_ref(source.get())), convert,
                      resample, sink, nullptr);
