@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Regenerates the screenshots under docs/ with the headless runner: the page at start, and the live
-# preview of the simulated camera turned by each preview rotation (0, 90, 180, 270) and mirrored.
+# Regenerates the screenshots under docs/ with the headless runner: the page at start, the live
+# preview of the simulated camera turned by each preview rotation (0, 90, 180, 270) and mirrored,
+# the page on a device turned each way, after a photo, during a countdown and while recording.
 # Usage: scripts/make-screenshots.sh [BUILD_DIR]   (default build/release; builds vek-camera there)
 set -euo pipefail
 
@@ -61,6 +62,58 @@ click SwitchToFrontCameraButton
 wait 300
 S
 
+# The device turned each way: every control turns in place, about its own centre.
+for turn in 1 2 3; do
+  shoot "page-turned-$((turn * 90))" <<S
+wait 300
+device-orientation $turn
+wait 500
+S
+done
+
+# The self-timer panel open on a device turned a quarter.
+shoot timer-panel-turned-90 <<'S'
+wait 300
+device-orientation 1
+wait 500
+click TimerButton
+wait 400
+S
+
+# After a photo: its thumbnail on the gallery button.
+shoot after-photo <<'S'
+wait 300
+click TakeButton
+wait 500
+S
+
+# During a five-second countdown, and the same on a device turned a quarter.
+shoot countdown <<'S'
+wait 300
+click TimerButton
+wait 400
+click tag:5
+click TakeButton
+wait 2100
+S
+shoot countdown-turned-90 <<'S'
+wait 300
+device-orientation 1
+click TimerButton
+wait 400
+click tag:5
+click TakeButton
+wait 2100
+S
+
+# While recording a video.
+shoot recording <<'S'
+wait 300
+click SwitchCameraVideoButton
+click TakeButton
+wait 1000
+S
+
 # The line the window shows when no preview runs, one for each reason.
 shoot state-no-camera --cameras none <<'S'
 wait 300
@@ -71,5 +124,10 @@ S
 shoot state-paused <<'S'
 wait 300
 suspend
+wait 100
+S
+shoot state-camera-stopped <<'S'
+wait 300
+camera rear raise-failed
 wait 100
 S

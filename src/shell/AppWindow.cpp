@@ -423,7 +423,7 @@ int RunWindowed(const ShellOptions& options, const ApplicationStart& start) {
         return 3;
     }
     FontSet fonts(VEK_FONT_PATH);
-    ShellSession session(options, SessionTime::RealTime);
+    ShellSession session(ResolveCameraChoice(options, std::cerr), SessionTime::RealTime);
     ui::TextBlock::SetTextMeasurer(
         [&fonts](const std::string& text, double size) { return fonts.Measure(text, size); });
     AppWindow window(session, fonts);

@@ -23,7 +23,10 @@ int RunHeadless(const ShellOptions& options, const ApplicationStart& start, std:
     // Software rendering into memory needs neither a display nor SDL's video subsystem.
     SdlLibrary sdl(false);
     FontSet fonts(VEK_FONT_PATH);
-    ShellSession session(options, SessionTime::Virtual);
+    // Simulated cameras run on virtual time; real ones send frames in real time, so `wait` then
+    // passes in real time.
+    ShellOptions resolved = ResolveCameraChoice(options, err);
+    ShellSession session(resolved, TimeForCameras(resolved, SessionTime::Virtual));
     ui::TextBlock::SetTextMeasurer(
         [&fonts](const std::string& text, double size) { return fonts.Measure(text, size); });
     HeadlessPicture picture(fonts);

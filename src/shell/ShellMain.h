@@ -18,7 +18,8 @@ using ApplicationStart = std::function<void()>;
 // headless script. Returns the exit status.
 int ShellMain(const std::vector<std::string>& args, const ApplicationStart& start);
 
-// The headless run: virtual time, the inline executor, the script from `script`.
+// The headless run: the script from `script`; on simulated cameras virtual time and the inline
+// executor, on real cameras real time and a thread pool.
 int RunHeadless(const ShellOptions& options, const ApplicationStart& start, std::istream& script,
                 std::ostream& out, std::ostream& err);
 

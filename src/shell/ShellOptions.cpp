@@ -34,7 +34,7 @@ namespace {
 
 // Words of the camera list that stand for a whole choice rather than one camera: each must stand
 // alone.
-constexpr const char* kCameraKeywords[] = {"none"};
+constexpr const char* kCameraKeywords[] = {"none", "auto", "real"};
 // The simulated cameras by name.
 constexpr const char* kCameraNames[] = {"rear", "front", "external"};
 
@@ -58,7 +58,8 @@ std::vector<std::string> SplitCameras(const std::string& list) {
 
 // Why `names` is no valid camera list, or nothing when it is.
 std::optional<std::string> CameraListProblem(const std::vector<std::string>& names) {
-    const std::string choices = "give rear, front, external (comma-separated, each once) or none";
+    const std::string choices =
+        "give auto, real, or rear, front, external (comma-separated, each once), or none";
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
         if (name.empty()) {
@@ -84,7 +85,7 @@ std::optional<std::string> CameraListProblem(const std::vector<std::string>& nam
 } // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
-    CLI::App app{"VEK Camera: a camera application with simulated devices.", kProgramName};
+    CLI::App app{"VEK Camera: a camera application for real or simulated cameras.", kProgramName};
     app.footer(std::string(KeyHelp()) + "\n" + ScriptHelp());
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.set_version_flag("--version", std::string(kProgramName) + " " + kVersion,
@@ -93,7 +94,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     ShellOptions options;
     std::string script;
     std::string device = "phone";
-    std::string cameras = "rear,front";
+    std::string cameras = "auto";
     std::string access;
     std::string microphone = "auto";
     std::string screenshot;
@@ -103,8 +104,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     app.add_option("--device", device, "Simulated device profile")
         ->check(CLI::IsMember({"phone", "desktop"}))
         ->type_name("phone|desktop");
-    app.add_option("--cameras", cameras, "Simulated cameras in order: rear, front, external, or none")
-        ->type_name("LIST");
+    app.add_option("--cameras", cameras,
+                   "auto (default: the real cameras if there are any, else simulated rear,front), real "
+                   "(real cameras only), or simulated cameras in order: rear, front, external, or none")
+        ->type_name("auto|real|LIST");
     app.add_option("--camera-access", access, "Refuse camera access")
         ->check(CLI::IsMember({"denied"}))
         ->type_name("denied");
@@ -160,7 +163,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (auto problem = CameraListProblem(cameraNames)) {
         return fail(*problem);
     }
-    options.Cameras = cameras == "none" ? std::vector<std::string>{} : cameraNames;
+    if (cameras == "auto") {
+        options.CameraChoice = CameraSelection::Auto; // the simulated pair stays the fallback
+    } else if (cameras == "real") {
+        options.CameraChoice = CameraSelection::Real;
+        options.Cameras.clear();
+    } else {
+        options.CameraChoice = CameraSelection::Simulated;
+        options.Cameras = cameras == "none" ? std::vector<std::string>{} : cameraNames;
+    }
     if (options.Headless && !options.ScriptPath) {
         return fail("--headless needs --script FILE (- for standard input)");
     }

@@ -18,11 +18,17 @@ enum class DeviceProfileName { Phone = 0, Desktop = 1 };
 // simulated one when the cameras are simulated (Auto); no sound; or always the simulated tone.
 enum class MicrophoneChoice { Auto = 0, None = 1, Simulated = 2 };
 
+// Which cameras the run uses: the real ones when there are any, else the simulated pair (Auto);
+// the real ones only (Real); the simulated ones named in `Cameras` (Simulated).
+enum class CameraSelection { Auto = 0, Real = 1, Simulated = 2 };
+
 struct ShellOptions {
     bool Headless = false;
     std::optional<std::string> ScriptPath; // "-" reads standard input
     DeviceProfileName Device = DeviceProfileName::Phone;
-    std::vector<std::string> Cameras{"rear", "front"}; // empty: no camera at all
+    CameraSelection CameraChoice = CameraSelection::Auto;
+    // The simulated cameras (also Auto's fallback); empty: no camera at all.
+    std::vector<std::string> Cameras{"rear", "front"};
     bool CameraAccessDenied = false;
     MicrophoneChoice Microphone = MicrophoneChoice::Auto;
     std::optional<std::string> ScreenshotOnExit;

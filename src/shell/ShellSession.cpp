@@ -25,6 +25,10 @@
 #include "hardware/camera/SimulatedCamera.h"
 #endif
 
+#if VEK_HARDWARE_GSTREAMER_LINKED
+#include "hardware/gstreamer/RealCameras.h"
+#endif
+
 #if VEK_HARDWARE_AUDIO_LINKED
 #include "hardware/audio/MicrophoneRegistry.h"
 #include "hardware/audio/SimulatedMicrophone.h"
@@ -40,6 +44,7 @@
 #endif
 
 #include <algorithm>
+#include <iostream>
 #include <thread>
 
 namespace vek::shell {
@@ -59,6 +64,49 @@ hardware::SimulatedDevices& Devices() {
 #endif
 
 } // namespace
+
+ShellOptions ResolveCameraChoice(ShellOptions options, std::ostream& err) {
+    if (options.CameraChoice == CameraSelection::Simulated) {
+        return options;
+    }
+#if VEK_HARDWARE_GSTREAMER_LINKED
+    auto& real = hardware::RealCameras::Instance();
+    auto problem = real.Problem();
+    bool any = !problem && !real.List().empty();
+    if (options.CameraChoice == CameraSelection::Real) {
+        if (problem) {
+            err << "vek-camera: no real camera can be used: " << *problem << '\n';
+        } else if (!any) {
+            err << "vek-camera: no real camera is connected; one plugged in later is found when the "
+                   "camera starts again\n";
+        }
+        return options;
+    }
+    if (any) {
+        options.CameraChoice = CameraSelection::Real;
+        options.Cameras.clear(); // no simulated camera runs beside the real ones
+        return options;
+    }
+    err << "vek-camera: no real camera found";
+    if (problem) {
+        err << " (" << *problem << ")";
+    }
+#else
+    if (options.CameraChoice == CameraSelection::Real) {
+        err << "vek-camera: this build has no real cameras\n";
+        return options;
+    }
+    err << "vek-camera: this build has no real cameras";
+#endif
+    err << "; using the simulated rear and front cameras\n";
+    options.CameraChoice = CameraSelection::Simulated;
+    options.Cameras = {"rear", "front"};
+    return options;
+}
+
+SessionTime TimeForCameras(const ShellOptions& options, SessionTime preferred) {
+    return options.CameraChoice == CameraSelection::Real ? SessionTime::RealTime : preferred;
+}
 
 ShellSession::ShellSession(const ShellOptions& options, SessionTime time) : _options(options), _time(time) {
     if (_time == SessionTime::Virtual) {
@@ -140,15 +188,24 @@ void ShellSession::ConfigureCameras() {
 #if VEK_HARDWARE_CAMERA_LINKED
     auto& registry = hardware::CameraRegistry::Instance();
     registry.Reset();
-    std::vector<std::shared_ptr<hardware::CameraDevice>> cameras;
-    for (const auto& kind : _options.Cameras) {
-        auto camera = hardware::SimulatedCamera::CreateDefault(kind);
-        camera->SetPacing(_time == SessionTime::Virtual ? hardware::FramePacing::Manual
-                                                        : hardware::FramePacing::RealTime);
-        cameras.push_back(std::move(camera));
-    }
-    registry.SetCameras(std::move(cameras));
     registry.SetAccessDenied(_options.CameraAccessDenied);
+    if (_options.CameraChoice == CameraSelection::Real) {
+#if VEK_HARDWARE_GSTREAMER_LINKED
+        // The list is asked afresh at every search, so a camera plugged in later is found.
+        hardware::RealCameras::Instance().SetNoticeSink(
+            [](const std::string& text) { std::cerr << "vek-camera: " << text << std::endl; });
+        registry.SetCameraSource([] { return hardware::RealCameras::Instance().List(); });
+#endif
+    } else {
+        std::vector<std::shared_ptr<hardware::CameraDevice>> cameras;
+        for (const auto& kind : _options.Cameras) {
+            auto camera = hardware::SimulatedCamera::CreateDefault(kind);
+            camera->SetPacing(_time == SessionTime::Virtual ? hardware::FramePacing::Manual
+                                                            : hardware::FramePacing::RealTime);
+            cameras.push_back(std::move(camera));
+        }
+        registry.SetCameras(std::move(cameras));
+    }
 #endif
 #if VEK_MEDIA_LINKED
     media::ClearCaptureFailure();
@@ -251,6 +308,16 @@ void ShellSession::EmitCameraFrames() {
 
 void ShellSession::AdvanceTime(foundation::TimeSpan span) {
     if (_time != SessionTime::Virtual) {
+        // Real time: frames and completions arrive from other threads as they come.
+        auto deadline = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (_host->Dispatcher()->RunPending() == 0) {
+                auto left = deadline - std::chrono::steady_clock::now();
+                std::this_thread::sleep_for(
+                    std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(2)));
+            }
+        }
+        Settle();
         return;
     }
     Settle();

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,13 @@ namespace vek::shell {
 // emit frames when told (headless), or the steady clock, a thread pool and cameras with their own
 // frame threads (the window).
 enum class SessionTime { Virtual = 0, RealTime = 1 };
+
+// Turns `--cameras auto` into real or simulated cameras: the real ones when any is listed now,
+// else the simulated pair, which one line on `err` says. Other choices stay as they are. A session
+// given options that are still Auto uses the simulated cameras.
+ShellOptions ResolveCameraChoice(ShellOptions options, std::ostream& err);
+// Real cameras deliver frames in real time, so a session on them keeps real time, headless too.
+SessionTime TimeForCameras(const ShellOptions& options, SessionTime preferred);
 
 class ShellSession {
 public:
@@ -52,8 +60,9 @@ public:
 
     // Runs the work that is due now until nothing more is (virtual time does not move).
     void Settle();
-    // Virtual time only: lets `span` of the application's time pass in steps of one camera frame
+    // Lets `span` of the application's time pass. Virtual time: in steps of one camera frame
     // period, emitting camera frames, firing timers and animations and settling after each step.
+    // Real time: runs the dispatcher's work as it comes until `span` of wall time has passed.
     void AdvanceTime(foundation::TimeSpan span);
 
     // What the commands do; each returns an error text for standard error, or nothing.

@@ -105,17 +105,23 @@ TEST_F(Focus, TheFirstTapShowsABlinkingCyanRingAndSendsTheLockedRegionThenTurnsW
     Advance(100);
     EXPECT_EQ(a.FocusCanvas()->Visibility(), ui::Visibility::Visible);
 
-    // One region, a quarter of the window's shorter side around the tap, locked.
-    auto expected = a.ConvertUiTapToPreviewRect({180, 300}, {90, 90}, a.GetPreviewStreamRectInControl());
+    // One region, a quarter of the window's shorter side around the tap, locked. Worked out by
+    // hand: a 360 x 640 portrait window whose preview element fills it shows the 1280 x 720
+    // stream turned, with no bars: P = (0, 0, 360, 640). The 90 x 90 square's corner (135, 255)
+    // turns to (255, 360 - 135 = 225) in the frame's 640 x 360.
+    ASSERT_EQ(vek::ui::Window::Current()->Bounds(), vek::foundation::Rect(0, 0, 360, 640));
+    ASSERT_EQ(a.PreviewControl()->LayoutRect(), vek::foundation::Rect(0, 0, 360, 640));
+    ASSERT_EQ(a.DisplayOrientation(), vek::devices::DisplayOrientations::Portrait);
     auto regions = rear->Regions();
     ASSERT_EQ(regions.size(), 1u);
     EXPECT_TRUE(rear->RegionsLocked());
     EXPECT_TRUE(regions[0].AutoFocusEnabled && regions[0].BoundsNormalized);
     EXPECT_EQ(regions[0].Type, 0);
     EXPECT_EQ(regions[0].Weight, 100u);
-    EXPECT_FLOAT_EQ(regions[0].X, expected.X);
-    EXPECT_FLOAT_EQ(regions[0].Width, expected.Width);
-    EXPECT_FLOAT_EQ(regions[0].Height, expected.Height);
+    EXPECT_FLOAT_EQ(regions[0].X, 255.0f / 640); // 0.3984375
+    EXPECT_FLOAT_EQ(regions[0].Y, 225.0f / 360); // 0.625
+    EXPECT_FLOAT_EQ(regions[0].Width, 90.0f / 640);
+    EXPECT_FLOAT_EQ(regions[0].Height, 90.0f / 360);
 
     Advance(100); // hidden when the focus ends: it must be shown again
     rear->Release("FocusAsync");

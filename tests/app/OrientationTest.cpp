@@ -2,6 +2,8 @@
 
 #include "platform/ui/Elements.h"
 
+#include <cmath>
+
 using namespace VEK;
 using devices::DisplayOrientations;
 using devices::SimpleOrientation;
@@ -138,11 +140,83 @@ TEST_F(AppFixture, IconsTurnToTheAngleOfBothOrientations) {
         a.DisplayOrientation() = D(c.display);
         a.DeviceOrientation() = S(c.device);
         a.UpdateButtonOrientation();
-        Advance(350);
-        for (int i = 0; i < 11; ++i) {
-            EXPECT_FLOAT_EQ(a.Turned(i)->RotationAngle(), c.angle)
-                << "element " << i << " display " << c.display << " device " << c.device;
+        // 350 ms from upright: half way after 175 ms, there after 350.
+        for (auto [ms, angle] : {std::pair{175, c.angle / 2.0}, std::pair{175, double(c.angle)}}) {
+            Advance(ms);
+            for (int i = 0; i < 11; ++i) {
+                EXPECT_NEAR(a.Turned(i)->RotationAngle(), angle, 1e-3)
+                    << "element " << i << " display " << c.display << " device " << c.device;
+            }
         }
+    }
+}
+
+namespace {
+// Where a point of the window is drawn when its element turns by `degrees` (clockwise on the
+// screen) about `pivot`.
+vek::foundation::Point TurnedAbout(vek::foundation::Point p, vek::foundation::Point pivot, double degrees) {
+    double r = degrees * 3.14159265358979323846 / 180.0;
+    double dx = p.X - pivot.X, dy = p.Y - pivot.Y;
+    return vek::foundation::Point(pivot.X + std::cos(r) * dx - std::sin(r) * dy,
+                                  pivot.Y + std::sin(r) * dx + std::cos(r) * dy);
+}
+vek::foundation::Point Centre(const vek::foundation::Rect& r) {
+    return vek::foundation::Point(r.X + r.Width / 2.0, r.Y + r.Height / 2.0);
+}
+} // namespace
+
+TEST_F(AppFixture, TurnedControlsTurnInPlaceAndTakeClicksWhereTheyAreDrawn) {
+    for (int device : {1, 2, 3}) {
+        TearDown();
+        SetUp();
+        Launch();
+        auto a = Access();
+        auto page = Page();
+        a.DeviceOrientation() = S(device);
+        a.UpdateButtonOrientation();
+        Advance(350);
+        double angle = 90.0 * device;
+        for (int i = 0; i < 11; ++i) {
+            auto element = a.Turned(i);
+            auto pivot = element->RotationPivot();
+            auto centre = Centre(element->LayoutRect());
+            EXPECT_NEAR(pivot.X, centre.X, 1e-3) << "element " << i << " device " << device;
+            EXPECT_NEAR(pivot.Y, centre.Y, 1e-3) << "element " << i << " device " << device;
+        }
+
+        // The shutter, a square turned about its middle, is clicked where it is drawn: a photo,
+        // and the zoom slider below it is not touched.
+        auto shutter = a.Turned(0);
+        double zoom = std::dynamic_pointer_cast<vek::ui::Slider>(FindByName(*page, "ZoomSlider"))->Value();
+        auto nearCorner =
+            TurnedAbout(vek::foundation::Point(shutter->LayoutRect().X + 8, shutter->LayoutRect().Y + 8),
+                        shutter->RotationPivot(), angle);
+        EXPECT_TRUE(host->Tap(nearCorner)) << device;
+        Pump();
+        EXPECT_EQ(rear->CallNames().back(), "CapturePhotoToStreamAsync") << device;
+        EXPECT_EQ(std::dynamic_pointer_cast<vek::ui::Slider>(FindByName(*page, "ZoomSlider"))->Value(), zoom);
+
+        // The self-timer panel, wider than tall, turns about its middle: its "5" is where it is
+        // drawn, not where it stands upright.
+        EXPECT_TRUE(
+            host->Tap(TurnedAbout(Centre(a.Turned(2)->LayoutRect()), a.Turned(2)->RotationPivot(), angle)));
+        Pump();
+        auto panel = a.Turned(9);
+        ASSERT_EQ(panel->Visibility(), vek::ui::Visibility::Visible) << device;
+        Advance(350);
+        std::shared_ptr<vek::ui::UIElement> five;
+        for (size_t k = 0; k < vek::ui::VisualTreeHelper::GetChildrenCount(*panel); ++k) {
+            auto radio = std::dynamic_pointer_cast<vek::ui::RadioButton>(
+                vek::ui::VisualTreeHelper::GetChild(*panel, k));
+            if (radio && radio->Tag() == "5") {
+                five = radio;
+            }
+        }
+        ASSERT_TRUE(five);
+        auto drawn = TurnedAbout(Centre(five->LayoutRect()), panel->RotationPivot(), angle);
+        EXPECT_TRUE(host->Tap(drawn)) << device;
+        Pump();
+        EXPECT_EQ(a.TimerInterval(), 5) << "device " << device << " tap at " << drawn.X << "," << drawn.Y;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "support/UnwritableFolder.h"
 
 #include <csignal>
+#include <deque>
 #include <fstream>
 #include <sys/resource.h>
 
@@ -114,15 +115,56 @@ TEST_F(Photo, AnExternalCameraAlwaysTagsNormal) {
 }
 
 TEST_F(Photo, TheTagFollowsTheOrientationOnceTheFileExistsNotAtTheCapture) {
-    Launch();
-    rear->Hold("CapturePhotoToStreamAsync");
-    ASSERT_TRUE(Click("TakeButton"));
-    ASSERT_TRUE(rear->IsWaiting("CapturePhotoToStreamAsync"));
-    Devices().SetSensorOrientation(hw::SensorOrientation::Rotated90); // turned while the shutter is open
-    Pump();
-    rear->Release("CapturePhotoToStreamAsync");
-    Pump();
-    EXPECT_EQ(ExifOrientation(Photos() / "VEKPhoto_20170304010509.jpg"), 1); // upright gives 6
+    // Blocking work waits in a queue until the test runs it, so a turn can come between two steps.
+    class QueueExecutor final : public vek::foundation::Executor {
+    public:
+        void Submit(std::function<void()> work) override { queue.push_back(std::move(work)); }
+        bool RunOne() {
+            if (queue.empty()) {
+                return false;
+            }
+            auto work = std::move(queue.front());
+            queue.pop_front();
+            work();
+            return true;
+        }
+        std::deque<std::function<void()>> queue;
+    };
+    enum class When { DuringTheCapture, AfterTheCaptureBeforeTheFile };
+    for (When when : {When::DuringTheCapture, When::AfterTheCaptureBeforeTheFile}) {
+        TearDown();
+        fs::remove_all(Photos());
+        SetUp();
+        Launch();
+        auto queue = std::make_shared<QueueExecutor>();
+        vek::foundation::Executor::SetDefault(queue);
+        rear->Hold("CapturePhotoToStreamAsync");
+        ASSERT_TRUE(Click("TakeButton"));
+        ASSERT_TRUE(rear->IsWaiting("CapturePhotoToStreamAsync"));
+        if (when == When::DuringTheCapture) {
+            Devices().SetSensorOrientation(hw::SensorOrientation::Rotated90);
+            Pump();
+        }
+        rear->Release("CapturePhotoToStreamAsync");
+        Pump();
+        // The camera's picture is encoded on the executor: once that is done the capture has
+        // completed and the page goes on to create the file, which waits in the queue.
+        ASSERT_TRUE(queue->RunOne());
+        Pump();
+        ASSERT_FALSE(queue->queue.empty()) << "the file's creation waits";
+        ASSERT_FALSE(Access().LastFileCreated());
+        if (when == When::AfterTheCaptureBeforeTheFile) {
+            Devices().SetSensorOrientation(hw::SensorOrientation::Rotated90);
+            Pump();
+        }
+        while (queue->RunOne()) {
+            Pump();
+        }
+        vek::foundation::Executor::SetDefault(std::make_shared<vek::foundation::InlineExecutor>());
+        ASSERT_EQ(LastName(), "VEKPhoto_20170304010509.jpg") << static_cast<int>(when);
+        // Upright gives 6; turned a quarter, the rear camera gives 1.
+        EXPECT_EQ(ExifOrientation(Photos() / "VEKPhoto_20170304010509.jpg"), 1) << static_cast<int>(when);
+    }
 }
 
 TEST_F(Photo, ALitTorchIsSwitchedOffAndOnAtFullPowerAndAnUnlitOneIsLeftAlone) {
@@ -152,6 +194,19 @@ TEST_F(Photo, ALitTorchIsSwitchedOffAndOnAtFullPowerAndAnUnlitOneIsLeftAlone) {
         EXPECT_EQ(torchCalls, row.torchCalls) << row.lit;
         EXPECT_EQ(rear->Capabilities().Torch.Enabled, row.lit);
     }
+}
+
+TEST_F(Photo, AFailedTorchRefreshKeepsThePhotoAndIsReportedAsSuch) {
+    Launch();
+    ASSERT_TRUE(Click("FlashSwitchButton"));
+    rear->FailNext("SetTorchEnabled", ErrorKind::General);
+    ASSERT_TRUE(Click("TakeButton"));
+    EXPECT_EQ(LastName(), "VEKPhoto_20170304010509.jpg");
+    EXPECT_TRUE(fs::exists(Photos() / "VEKPhoto_20170304010509.jpg"));
+    EXPECT_EQ(Element("TakeButton")->Visibility(), ui::Visibility::Visible);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("the torch could not be refreshed after the photo"), std::string::npos)
+        << Errors()[0];
 }
 
 TEST_F(Photo, WithoutAPhotosFolderThePhotoIsLostReportedAndTheShutterComesBack) {

@@ -14,6 +14,7 @@ public:
     using PageFixture::Click;
     using PageFixture::Devices;
     using PageFixture::front;
+    using PageFixture::Pump;
     using PageFixture::rear;
 
 protected:
@@ -297,6 +298,16 @@ TEST_F(PreviewRelease, ACountdownNeverEndsInALostPhoto) {
              t.front->Release("StartPreviewAsync");
          },
          0, 1, true},
+        {"failure of the new camera queued behind the countdown's zero",
+         [](PreviewRelease& t) {
+             t.front->Hold("StartPreviewAsync");
+             t.Click("SwitchToFrontCameraButton");
+             t.Advance(5000);
+             t.front->RaiseFailed(8, "gone as it starts");
+             t.Pump();
+             t.front->Release("StartPreviewAsync");
+         },
+         0, 0, true},
     };
     for (const auto& row : table) {
         TearDown();

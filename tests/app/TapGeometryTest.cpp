@@ -2,6 +2,8 @@
 
 #include "platform/ui/Elements.h"
 
+#include <cmath>
+
 using namespace VEK;
 using devices::DisplayOrientations;
 using foundation::Point;
@@ -75,10 +77,16 @@ TEST_F(TapGeometry, ThePreviewRectangleIsRoundedWhereItIsStored) {
     auto preview = a.GetPreviewStreamRectInControl();
     EXPECT_EQ(preview.Height, 533.33331f);
     EXPECT_EQ(preview.Y, 83.333336f);
-    // The second function works with the rounded values: the corner's frame offset is the float.
-    auto region = a.ConvertUiTapToPreviewRect(Point(200, 350), Size(100, 100), preview);
-    double expectedX = (350.0 - 50.0 - double(preview.Y)) / double(preview.Height);
-    EXPECT_FLOAT_EQ(region.X, static_cast<float>(expectedX));
+    // The second function works with the rounded values. A corner just below the picture's top
+    // edge shows it: tap (200, 84) with a 1 x 1 region turns its corner (199.5, 83.5) to
+    // (83.5, 400 - 199.5 = 200.5), and x = (83.5 - 83.33333587646484) / 533.3333129882812 =
+    // 0.000312495243549; with the unrounded 83.333... and 533.333... it would be 1/3200 = 0.0003125.
+    auto region = a.ConvertUiTapToPreviewRect(Point(200, 84), Size(1, 1), preview);
+    EXPECT_FLOAT_EQ(region.X, 0.000312495243549f);
+    EXPECT_GT(std::abs(region.X - 0.0003125f), 1e-9f) << "computed with the unrounded rectangle";
+    EXPECT_FLOAT_EQ(region.Y, 0.50125f); // 200.5 / 400
+    EXPECT_FLOAT_EQ(region.Width, 1.0f / 533.3333129882812f);
+    EXPECT_FLOAT_EQ(region.Height, 0.0025f);
 }
 
 TEST_F(TapGeometry, SmallOrUnknownSizesGiveTheEmptyRectangle) {

@@ -125,6 +125,29 @@ TEST(SimulatedCameraTest, RegistryListsCamerasInOrderAndFindsById) {
     EXPECT_FALSE(registry.AccessDenied());
 }
 
+TEST(SimulatedCameraTest, RegistryAsksASourceAtEveryLookSoCamerasCanComeAndGo) {
+    auto& registry = CameraRegistry::Instance();
+    registry.Reset();
+    auto rear = SimulatedCamera::CreateDefault("rear");
+    auto front = SimulatedCamera::CreateDefault("front");
+    std::vector<std::shared_ptr<CameraDevice>> plugged{rear};
+    registry.SetCameraSource([&] { return plugged; });
+    EXPECT_EQ(registry.Cameras().size(), 1u);
+    EXPECT_EQ(registry.Find("front"), nullptr);
+    plugged.push_back(front); // plugged in later
+    EXPECT_EQ(registry.Find("front"), front);
+    plugged.clear(); // unplugged
+    EXPECT_TRUE(registry.Cameras().empty());
+    // A fixed list replaces the source.
+    registry.SetCameras({rear});
+    plugged.push_back(front);
+    EXPECT_EQ(registry.Cameras().size(), 1u);
+    EXPECT_EQ(registry.Find("front"), nullptr);
+    registry.SetCameraSource([&] { return plugged; });
+    registry.Reset();
+    EXPECT_TRUE(registry.Cameras().empty());
+}
+
 TEST(SimulatedCameraTest, RecordsEveryOperationInOrder) {
     Opened o("rear");
     auto start = o.camera->StartPreviewAsync();

@@ -26,7 +26,7 @@ std::vector<nlohmann::json> JsonLines(const std::string& text) {
 TEST(EndToEnd, DumpThenQuitPrintsTheElementsAndThePageAndExitsZero) {
     ProgramRun run;
     auto script = run.WriteFile("script.txt", "# start-up state\ndump\nquit\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     auto lines = JsonLines(result.Out);
     ASSERT_FALSE(lines.empty());
@@ -52,7 +52,7 @@ TEST(EndToEnd, DumpShowsTheSelfTimerChoicesAndTheFocusMarker) {
     ProgramRun run;
     auto script = run.WriteFile("unnamed.txt", "wait 300\nclick TimerButton\nclick tag:5\nclick FocusButton\n"
                                                "wait 100\ntap 100 100\nwait 50\ndump\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     auto lines = JsonLines(result.Out);
     if (lines.empty() || lines.back()["page"].is_null()) {
@@ -81,7 +81,7 @@ TEST(EndToEnd, DumpShowsTheSelfTimerChoicesAndTheFocusMarker) {
 
 TEST(EndToEnd, ScriptFromStandardInput) {
     ProgramRun run;
-    auto result = run.Run("printf 'wait 100\\ndump\\n' | @VEK@ --headless --script -");
+    auto result = run.Run("printf 'wait 100\\ndump\\n' | @VEK@ --cameras rear,front --headless --script -");
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_TRUE(JsonLines(result.Out).back().contains("page"));
 }
@@ -89,7 +89,7 @@ TEST(EndToEnd, ScriptFromStandardInput) {
 TEST(EndToEnd, BadCommandFailsWithItsLineNumber) {
     ProgramRun run;
     auto script = run.WriteFile("bad.txt", "wait 10\n\nfly away\nquit\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     EXPECT_NE(result.ExitCode, 0);
     EXPECT_NE(result.Err.find("line 3"), std::string::npos) << result.Err;
 }
@@ -99,7 +99,7 @@ TEST(EndToEnd, HeadlessScreenshotIsAPngOfTheWindowSize) {
     auto shot = run.Home() / "start.png";
     auto exitShot = run.Home() / "exit.png";
     auto script = run.WriteFile("shot.txt", "wait 200\nscreenshot " + shot.string() + "\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()) +
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()) +
                           " --screenshot-on-exit " + ShellQuote(exitShot.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     for (const auto& path : {shot, exitShot}) {
@@ -116,7 +116,7 @@ TEST(EndToEnd, ScreenshotShowsTheIconsWhereTheLayoutPutsThem) {
     ProgramRun run;
     auto shot = run.Home() / "icons.png";
     auto script = run.WriteFile("icons.txt", "dump\nscreenshot " + shot.string() + "\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     SDL_Surface* loaded = IMG_Load(shot.c_str());
     ASSERT_NE(loaded, nullptr);
@@ -167,7 +167,7 @@ TEST(EndToEnd, DesktopProfileRunsLandscape) {
 
 TEST(EndToEnd, WithoutADisplayTheWindowedStartSaysHowToRunHeadless) {
     ProgramRun run;
-    auto result = run.Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER @VEK@");
+    auto result = run.Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER @VEK@ --cameras rear,front");
     EXPECT_NE(result.ExitCode, 0);
     EXPECT_NE(result.Err.find("no display found"), std::string::npos) << result.Err;
     EXPECT_NE(result.Err.find("--headless --script"), std::string::npos) << result.Err;
@@ -178,7 +178,7 @@ TEST(EndToEnd, AnUnreachableDisplaySaysItCouldNotConnect) {
     // A display number no X server answers on. The leak check is off: the X library that failed
     // to connect keeps its allocations to the end of the process.
     auto result =
-        run.Run("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:8731 ASAN_OPTIONS=detect_leaks=0 @VEK@");
+        run.Run("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:8731 ASAN_OPTIONS=detect_leaks=0 @VEK@ --cameras rear,front");
     EXPECT_EQ(result.ExitCode, 3);
     EXPECT_NE(result.Err.find("vek-camera: could not connect to the display DISPLAY=:8731"),
               std::string::npos)
@@ -192,7 +192,7 @@ TEST(EndToEnd, AMissingPackageFolderNamesWhereItWasLookedFor) {
     auto alone = run.Home() / "alone" / "bin";
     std::filesystem::create_directories(alone);
     std::filesystem::copy_file(VEK_CAMERA_BINARY, alone / "vek-camera");
-    auto result = run.Run(ShellQuote((alone / "vek-camera").string()) + " --headless --script - </dev/null");
+    auto result = run.Run(ShellQuote((alone / "vek-camera").string()) + " --cameras rear,front --headless --script - </dev/null");
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Err.rfind("vek-camera: ", 0), 0u) << result.Err;
     EXPECT_NE(result.Err.find((alone / "package").string()), std::string::npos) << result.Err;
@@ -202,7 +202,7 @@ TEST(EndToEnd, AMissingPackageFolderNamesWhereItWasLookedFor) {
 
 TEST(EndToEnd, ScriptErrorsBeginWithTheProgramName) {
     ProgramRun run;
-    auto result = run.Run("printf 'click NoSuchButton\\nfrobnicate\\n' | @VEK@ --headless --script -");
+    auto result = run.Run("printf 'click NoSuchButton\\nfrobnicate\\n' | @VEK@ --cameras rear,front --headless --script -");
     EXPECT_NE(result.Err.find("vek-camera: script line 1: click NoSuchButton: no such element"),
               std::string::npos)
         << result.Err;
@@ -225,7 +225,7 @@ TEST(EndToEnd, AScriptReproducesAFailedReleaseAtSuspensionAndInputWhileSuspended
                                               "key camera\n"
                                               "wait 500\n"
                                               "dump\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_NE(result.Err.find("StopPreview failed"), std::string::npos) << result.Err;
     EXPECT_NE(result.Err.find("script line 3: click SwitchToFrontCameraButton: refused, the application is "

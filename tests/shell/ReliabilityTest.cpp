@@ -52,7 +52,7 @@ TEST(Reliability, AFileSizeLimitFailsThePhotoQuietlyAndTheRunGoesOn) {
     ProgramRun run;
     auto script = run.WriteFile("photo.txt", "wait 200\nclick TakeButton\nwait 200\ndump\n");
     // A limit far below the size of a photo.
-    auto limited = run.Run("ulimit -f 128; @VEK@ --headless --script " + ShellQuote(script.string()));
+    auto limited = run.Run("ulimit -f 128; @VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     ASSERT_EQ(limited.ExitCode, 0) << "a limit must not end the run (153 is SIGXFSZ)\n" << limited.Err;
     auto page = PageLine(limited.Out);
     if (page.is_null()) {
@@ -63,7 +63,7 @@ TEST(Reliability, AFileSizeLimitFailsThePhotoQuietlyAndTheRunGoesOn) {
     EXPECT_TRUE(NamesIn(photos).empty()) << ::testing::PrintToString(NamesIn(photos));
 
     // Without the limit the next run saves, and nothing of the failed photo is in its way.
-    auto free = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto free = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     ASSERT_EQ(free.ExitCode, 0) << free.Err;
     auto names = NamesIn(photos);
     ASSERT_EQ(names.size(), 1u) << ::testing::PrintToString(names);
@@ -84,7 +84,7 @@ TEST(Reliability, AFullDiskKeepsThePhotosSavedAndLeavesNothingOfTheOneThatDidNot
                                               "wait 1000\nclick TakeButton\nwait 200\ndump\n");
     auto result = run.Run("unshare -m sh -c " +
                           ShellQuote("mount -t tmpfs -o size=320k tmpfs " + ShellQuote(photos.string()) +
-                                     " && " + ShellQuote(VEK_CAMERA_BINARY) + " --headless --script " +
+                                     " && " + ShellQuote(VEK_CAMERA_BINARY) + " --cameras rear,front --headless --script " +
                                      ShellQuote(script.string()) + " && ls -a " +
                                      ShellQuote((photos / "VEK").string())));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
@@ -129,11 +129,11 @@ std::optional<testing::ProgramResult> OnSmallDisk(const ProgramRun& run, const s
 TEST(Reliability, AScreenshotThatCannotBeWrittenFailsTheRunAndLeavesNoEmptyPicture) {
     ProgramRun run;
     auto script = run.WriteFile("full.txt", "wait 100\nscreenshot /dev/full\nwait 100\n");
-    auto command = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto command = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     EXPECT_EQ(command.ExitCode, 1);
     EXPECT_NE(command.Err.find("script line 2: screenshot"), std::string::npos) << command.Err;
     auto quiet = run.WriteFile("quiet.txt", "wait 100\n");
-    auto option = run.Run("@VEK@ --headless --script " + ShellQuote(quiet.string()) +
+    auto option = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(quiet.string()) +
                           " --screenshot-on-exit /dev/full");
     EXPECT_EQ(option.ExitCode, 1);
     EXPECT_NE(option.Err.find("/dev/full"), std::string::npos) << option.Err;
@@ -141,7 +141,7 @@ TEST(Reliability, AScreenshotThatCannotBeWrittenFailsTheRunAndLeavesNoEmptyPictu
     // A disk too small for the picture: the run fails, and no empty or cut PNG is left.
     const auto disk = run.Home() / "shots";
     auto small = OnSmallDisk(run, disk, "4k",
-                             "@VEK@ --headless --script " + ShellQuote(quiet.string()) +
+                             "@VEK@ --cameras rear,front --headless --script " + ShellQuote(quiet.string()) +
                                  " --screenshot-on-exit " + ShellQuote((disk / "exit.png").string()) +
                                  " ; status=$?; ls -A " + ShellQuote(disk.string()) + "; exit $status");
     if (!small) {
@@ -158,7 +158,7 @@ TEST(Reliability, ADumpWhosePathsAreNotUtf8StillHoldsThePageLine) {
     auto script = run.WriteFile("dump.txt", "wait 100\ndump\n");
     // The user's home itself has such a name.
     auto result = run.Run("HOME=" + ShellQuote((run.Home() / strange).string()) +
-                          " @VEK@ --headless --script " + ShellQuote(script.string()) + " --dump-on-exit");
+                          " @VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()) + " --dump-on-exit");
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     size_t pages = 0;
     std::istringstream in(result.Out);
@@ -181,7 +181,7 @@ TEST(Reliability, ADumpWhosePathsAreNotUtf8StillHoldsThePageLine) {
 TEST(Reliability, AnErrorQuotesAHugeLineOnlyInPartAndNamesItsLine) {
     ProgramRun run;
     auto script = run.WriteFile("huge.txt", "wait 10\n" + std::string(10'000'000, 'x') + "\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_NE(result.Err.find("script line 2"), std::string::npos) << result.Err.substr(0, 200);
     EXPECT_LT(result.Err.size(), 1000u);
@@ -200,7 +200,7 @@ TEST(Reliability, PhotoNamesFollowTheVirtualTimeFromTheRealTimeOfTheStart) {
     auto script =
         run.WriteFile("clock.txt", "wait 200\nclick TakeButton\nwait 5000\nclick TakeButton\nwait 200\n");
     std::time_t before = std::time(nullptr);
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(script.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
     std::time_t after = std::time(nullptr);
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     auto names = NamesIn(run.Home() / "Pictures" / "VEK");

@@ -121,5 +121,29 @@ TEST_F(RendererTest, ThePreviewIsUploadedOncePerNewFrame) {
     EXPECT_EQ(renderer.PreviewUploads(), 2u);
 }
 
+TEST_F(RendererTest, ATurnedElementIsDrawnAboutItsRenderTransformOrigin) {
+    // An 80 x 20 white strip at the top left, turned a quarter about its centre (40, 10): drawn
+    // upright from x 30 to 50 and y -30 to 50.
+    auto root = std::make_shared<ui::Grid>();
+    root->Background(std::make_shared<ui::SolidColorBrush>(ui::Colors::Black()));
+    auto strip = std::make_shared<ui::Grid>();
+    strip->Width(80);
+    strip->Height(20);
+    strip->HorizontalAlignment(ui::HorizontalAlignment::Left);
+    strip->VerticalAlignment(ui::VerticalAlignment::Top);
+    strip->Background(std::make_shared<ui::SolidColorBrush>(ui::Colors::White()));
+    strip->RenderTransformOrigin(foundation::Point(0.5, 0.5));
+    strip->RotationAngle(90);
+    root->Children().Append(strip);
+    host.Window()->Content(root);
+    host.Window()->UpdateLayout();
+    HeadlessPicture picture(fonts);
+    picture.Render(root, 128, 128);
+    EXPECT_GT(Luma(picture.Surface(), 40, 45), 200) << "below its upright place";
+    EXPECT_GT(Luma(picture.Surface(), 40, 2), 200);
+    EXPECT_LT(Luma(picture.Surface(), 70, 10), 60) << "its upright place beside the turn is empty";
+    EXPECT_LT(Luma(picture.Surface(), 10, 10), 60);
+}
+
 } // namespace
 } // namespace vek::shell

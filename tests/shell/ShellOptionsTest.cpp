@@ -10,11 +10,13 @@ ParsedCommandLine Parse(std::vector<std::string> args) {
     return ParseCommandLine(args);
 }
 
-TEST(ShellOptions, DefaultsAreAPhoneWithRearAndFrontCamerasInAWindow) {
+TEST(ShellOptions, DefaultsAreAPhoneWithAutomaticCamerasInAWindow) {
     auto parsed = Parse({});
     ASSERT_TRUE(parsed.Options);
     EXPECT_FALSE(parsed.Options->Headless);
     EXPECT_EQ(parsed.Options->Device, DeviceProfileName::Phone);
+    // Real cameras when there are any, else the simulated rear and front pair.
+    EXPECT_EQ(parsed.Options->CameraChoice, CameraSelection::Auto);
     EXPECT_EQ(parsed.Options->Cameras, (std::vector<std::string>{"rear", "front"}));
     EXPECT_FALSE(parsed.Options->CameraAccessDenied);
     EXPECT_EQ(parsed.Options->Microphone, MicrophoneChoice::Auto);
@@ -48,7 +50,28 @@ TEST(ShellOptions, MicrophoneChoices) {
 TEST(ShellOptions, NoneMeansNoCamera) {
     auto parsed = Parse({"--cameras", "none"});
     ASSERT_TRUE(parsed.Options);
+    EXPECT_EQ(parsed.Options->CameraChoice, CameraSelection::Simulated);
     EXPECT_TRUE(parsed.Options->Cameras.empty());
+}
+
+TEST(ShellOptions, CamerasChooseAutomaticRealOrNamedSimulatedOnes) {
+    struct Row {
+        const char* value;
+        CameraSelection choice;
+        std::vector<std::string> simulated;
+    };
+    for (const Row& row :
+         std::vector<Row>{{"auto", CameraSelection::Auto, {"rear", "front"}},
+                          {"real", CameraSelection::Real, {}},
+                          {"front", CameraSelection::Simulated, {"front"}},
+                          {"rear,external", CameraSelection::Simulated, {"rear", "external"}}}) {
+        auto parsed = Parse({"--cameras", row.value});
+        ASSERT_TRUE(parsed.Options) << row.value << ": " << parsed.Message;
+        EXPECT_EQ(parsed.Options->CameraChoice, row.choice) << row.value;
+        EXPECT_EQ(parsed.Options->Cameras, row.simulated) << row.value;
+    }
+    // The real ones are not mixed with simulated names.
+    EXPECT_FALSE(Parse({"--cameras", "real,rear"}).Options);
 }
 
 TEST(ShellOptions, RefusesWhatItDoesNotKnow) {

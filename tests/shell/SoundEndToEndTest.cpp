@@ -27,7 +27,7 @@ struct Recorded {
 Recorded RecordThreeSeconds(const ProgramRun& run, const std::string& options) {
     auto script = run.WriteFile("video.txt", ThreeSecondVideo);
     Recorded recorded;
-    recorded.Result = run.Run("@VEK@ --headless " + options + " --script " + ShellQuote(script.string()));
+    recorded.Result = run.Run("@VEK@ --cameras rear,front --headless " + options + " --script " + ShellQuote(script.string()));
     std::filesystem::path folder = run.Home() / "Videos" / "VEK";
     if (std::filesystem::exists(folder)) {
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {

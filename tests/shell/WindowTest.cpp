@@ -34,7 +34,7 @@ TEST(Window, AClickInTheWindowReachesThePage) {
     }
     ProgramRun run;
     // Where the button lies, from a headless run of the same window size.
-    auto before = run.Run("printf 'dump\\n' | @VEK@ --headless --script -");
+    auto before = run.Run("printf 'dump\\n' | @VEK@ --cameras rear,front --headless --script -");
     ASSERT_EQ(before.ExitCode, 0) << before.Err;
     // The photo/video switch keeps its place while the camera comes up (the buttons of the top
     // row move as the torch button appears).
@@ -53,7 +53,8 @@ TEST(Window, AClickInTheWindowReachesThePage) {
     // The leak check is off for the windowed program alone: the X, GL and D-Bus libraries that SDL
     // loads for a window keep allocations to the end of the process.
     std::string driver =
-        "ASAN_OPTIONS=detect_leaks=0 @VEK@ --dump-on-exit & pid=$!; W=; for i in $(seq 1 300); do "
+        "ASAN_OPTIONS=detect_leaks=0 @VEK@ --cameras rear,front --dump-on-exit & pid=$!; W=; for i in $(seq "
+        "1 300); do "
         "W=$(xdotool search --onlyvisible --name '^VEK Camera$' 2>/dev/null | head -n1); "
         "[ -n \"$W\" ] && break; sleep 0.1; done; "
         "if [ -z \"$W\" ]; then kill $pid; echo 'the window never appeared' >&2; exit 90; fi; "
@@ -77,7 +78,7 @@ TEST(Window, TheWindowCarriesTheApplicationIdAndIcon) {
     }
     ProgramRun run;
     std::string driver =
-        "ASAN_OPTIONS=detect_leaks=0 @VEK@ & pid=$!; W=; for i in $(seq 1 300); do "
+        "ASAN_OPTIONS=detect_leaks=0 @VEK@ --cameras rear,front & pid=$!; W=; for i in $(seq 1 300); do "
         "W=$(xdotool search --onlyvisible --name '^VEK Camera$' 2>/dev/null | head -n1); "
         "[ -n \"$W\" ] && break; sleep 0.1; done; "
         "if [ -z \"$W\" ]; then kill $pid; echo 'the window never appeared' >&2; exit 90; fi; "
@@ -97,7 +98,7 @@ TEST(Window, ASuspendedWindowIgnoresAClick) {
                         "test needs them";
     }
     ProgramRun run;
-    auto before = run.Run("printf 'dump\\n' | @VEK@ --headless --script -");
+    auto before = run.Run("printf 'dump\\n' | @VEK@ --cameras rear,front --headless --script -");
     ASSERT_EQ(before.ExitCode, 0) << before.Err;
     auto button = FindElement(before.Out, "SwitchCameraVideoButton");
     if (!button || (*button)["Visibility"] != "Visible") {
@@ -108,7 +109,7 @@ TEST(Window, ASuspendedWindowIgnoresAClick) {
     double y =
         (*button)["LayoutRect"]["Y"].get<double>() + (*button)["LayoutRect"]["Height"].get<double>() / 2;
     std::string driver =
-        "ASAN_OPTIONS=detect_leaks=0 @VEK@ --dump-on-exit & pid=$!; W=; for i in $(seq 1 300); do "
+        "ASAN_OPTIONS=detect_leaks=0 @VEK@ --cameras rear,front --dump-on-exit & pid=$!; W=; for i in $(seq 1 300); do "
         "W=$(xdotool search --onlyvisible --name '^VEK Camera$' 2>/dev/null | head -n1); "
         "[ -n \"$W\" ] && break; sleep 0.1; done; "
         "if [ -z \"$W\" ]; then kill $pid; echo 'the window never appeared' >&2; exit 90; fi; "

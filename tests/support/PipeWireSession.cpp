@@ -3,10 +3,12 @@
 #include "support/ProcessRun.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,9 @@ constexpr auto kPollPeriod = 20ms;
 
 // The program's full path on PATH, or empty.
 std::string FindProgram(const std::string& program) {
+    if (program.find('/') != std::string::npos) {
+        return access(program.c_str(), X_OK) == 0 ? program : std::string();
+    }
     const char* path = std::getenv("PATH");
     std::stringstream folders(path ? path : "/usr/bin:/bin");
     std::string folder;
@@ -48,9 +53,15 @@ std::string Tail(const std::string& text, size_t most = 600) {
 
 // --- ChildProcess ---
 
-ChildProcess::ChildProcess(int pid, std::filesystem::path log) : _pid(pid), _log(std::move(log)) {}
+ChildProcess::ChildProcess(int pid, std::filesystem::path log, int input, int output)
+    : _pid(pid), _log(std::move(log)), _input(input), _output(output) {}
 
 ChildProcess::~ChildProcess() {
+    CloseInput();
+    if (_output >= 0) {
+        close(_output);
+        _output = -1;
+    }
     if (_reaped || _pid <= 0) {
         return;
     }
@@ -73,9 +84,99 @@ bool ChildProcess::Running() {
     pid_t done = waitpid(_pid, &status, WNOHANG);
     if (done == _pid || (done < 0 && errno == ECHILD)) {
         _reaped = true;
+        _status = done != _pid ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return false;
     }
     return true;
+}
+
+void ChildProcess::Write(const std::string& text) {
+    // A child that ended makes the write fail instead of killing the test with SIGPIPE.
+    static const bool ignoreBrokenPipes = (signal(SIGPIPE, SIG_IGN), true);
+    (void)ignoreBrokenPipes;
+    size_t done = 0;
+    while (_input >= 0 && done < text.size()) {
+        ssize_t n = ::write(_input, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+void ChildProcess::CloseInput() {
+    if (_input >= 0) {
+        close(_input);
+        _input = -1;
+    }
+}
+
+std::string ChildProcess::ReadUntil(const std::string& marker, int count, std::chrono::milliseconds limit) {
+    auto occurrences = [&] {
+        int found = 0;
+        for (size_t at = _read.find(marker); at != std::string::npos; at = _read.find(marker, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (_output >= 0 && occurrences() < count) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd waiting{_output, POLLIN, 0};
+        int ready = poll(&waiting, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            break;
+        }
+        char chunk[4096];
+        ssize_t n = ::read(_output, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            close(_output);
+            _output = -1;
+            break;
+        }
+        _read.append(chunk, static_cast<size_t>(n));
+    }
+    return _read;
+}
+
+bool ChildProcess::WaitForLog(const std::string& text, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (Log().find(text) == std::string::npos) {
+        if (!Running() || std::chrono::steady_clock::now() >= deadline) {
+            return Log().find(text) != std::string::npos;
+        }
+        std::this_thread::sleep_for(kPollPeriod);
+    }
+    return true;
+}
+
+int ChildProcess::Wait(std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (Running()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return -1;
+        }
+        // Drain the output so that a child writing a lot does not block on a full pipe.
+        if (_output >= 0) {
+            ReadUntil(std::string(1, '\0'), 1, kPollPeriod);
+        } else {
+            std::this_thread::sleep_for(kPollPeriod);
+        }
+    }
+    return _status;
 }
 
 void ChildProcess::Kill(int signal) {
@@ -87,6 +188,7 @@ void ChildProcess::Kill(int signal) {
     while (waitpid(_pid, &status, 0) < 0 && errno == EINTR) {
     }
     _reaped = true;
+    _status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string ChildProcess::Log() const {
@@ -187,13 +289,24 @@ void PipeWireSession::ExportToThisProcess() const {
     }
 }
 
+std::unique_ptr<ChildProcess> PipeWireSession::StartClient(const std::vector<std::string>& arguments,
+                                                           const ClientOptions& options) {
+    return Spawn(arguments, "client", options);
+}
+
 std::unique_ptr<ChildProcess> PipeWireSession::Spawn(const std::vector<std::string>& arguments,
-                                                     const std::string& logName) {
+                                                     const std::string& logName,
+                                                     const ClientOptions& options) {
     std::filesystem::path log = _root / "logs" / (logName + "-" + std::to_string(++_spawned) + ".log");
     // Everything the child needs is prepared before the fork.
     std::vector<std::string> environment;
     auto overrides = Environment();
     overrides.emplace_back("HOME", _root.string());
+    for (const auto& [key, value] : options.Environment) {
+        auto same = [&](const auto& entry) { return entry.first == key; };
+        overrides.erase(std::remove_if(overrides.begin(), overrides.end(), same), overrides.end());
+        overrides.emplace_back(key, value);
+    }
     for (char** entry = environ; *entry; ++entry) {
         std::string text = *entry;
         std::string name = text.substr(0, text.find('='));
@@ -224,16 +337,25 @@ std::unique_ptr<ChildProcess> PipeWireSession::Spawn(const std::vector<std::stri
         return nullptr;
     }
 
+    int inputPipe[2] = {-1, -1};
+    int outputPipe[2] = {-1, -1};
+    if ((options.PipeInput && pipe2(inputPipe, O_CLOEXEC) != 0) ||
+        (options.PipeOutput && pipe2(outputPipe, O_CLOEXEC) != 0)) {
+        return nullptr;
+    }
     pid_t child = fork();
     if (child < 0) {
         return nullptr;
     }
     if (child == 0) {
-        int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        int in = options.PipeInput ? inputPipe[0] : open("/dev/null", O_RDONLY | O_CLOEXEC);
+        int out = options.PipeOutput ? outputPipe[1] : log;
+        if (log >= 0) {
+            dup2(log, STDERR_FILENO);
+        }
         if (out >= 0) {
             dup2(out, STDOUT_FILENO);
-            dup2(out, STDERR_FILENO);
         }
         if (in >= 0) {
             dup2(in, STDIN_FILENO);
@@ -242,7 +364,14 @@ std::unique_ptr<ChildProcess> PipeWireSession::Spawn(const std::vector<std::stri
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
-    return std::make_unique<ChildProcess>(child, log);
+    if (options.PipeInput) {
+        close(inputPipe[0]);
+    }
+    if (options.PipeOutput) {
+        close(outputPipe[1]);
+    }
+    return std::make_unique<ChildProcess>(child, log, options.PipeInput ? inputPipe[1] : -1,
+                                          options.PipeOutput ? outputPipe[0] : -1);
 }
 
 bool PipeWireSession::WaitUntil(const std::vector<std::string>& probe, const std::string& expected,
@@ -265,7 +394,8 @@ bool PipeWireSession::WaitUntil(const std::vector<std::string>& probe, const std
 }
 
 std::unique_ptr<ChildProcess> PipeWireSession::Launch(const std::vector<std::string>& gstLaunchWords) {
-    std::vector<std::string> arguments{"gst-launch-1.0", "-q"};
+    // Not quiet: its "New clock" line tells that the pipeline plays (see WaitUntilPlaying).
+    std::vector<std::string> arguments{"gst-launch-1.0"};
     arguments.insert(arguments.end(), gstLaunchWords.begin(), gstLaunchWords.end());
     return Spawn(arguments, "node");
 }
@@ -294,11 +424,7 @@ std::unique_ptr<ChildProcess> PipeWireSession::PublishCamera(const CameraNode& n
     }
     // gst-launch splits its words at spaces again: the whole value is quoted, its inner quotes escaped.
     words.push_back("stream-properties=\"" + properties + "\"");
-    auto process = Launch(words);
-    if (!process && problem) {
-        *problem = "gst-launch-1.0 could not be started";
-    }
-    return process;
+    return PublishNode(words, node.Name, "video/x-raw", problem);
 }
 
 std::unique_ptr<ChildProcess> PipeWireSession::PublishMicrophone(const std::string& name,
@@ -319,10 +445,78 @@ std::unique_ptr<ChildProcess> PipeWireSession::PublishMicrophone(const std::stri
         "mode=provide",
         "stream-properties=\"props,media.class=Audio/Source,node.description=\\\"" + name + "\\\"\""};
     auto process = Launch(words);
-    if (!process && problem) {
-        *problem = "gst-launch-1.0 could not be started";
+    if (!process || !WaitUntilPlaying(*process, kServiceLimit) || !WaitForNode(name, kServiceLimit)) {
+        if (problem) {
+            *problem = "the microphone node '" + name + "' did not come up" +
+                       (process ? ": " + Tail(process->Log()) : std::string());
+        }
+        return nullptr;
     }
     return process;
+}
+
+std::string PipeWireSession::NodeSerial(const std::string& name) const {
+    std::vector<std::string> command{"env"};
+    for (const auto& [key, value] : Environment()) {
+        command.push_back(key + "=" + value);
+    }
+    command.insert(command.end(), {"pw-cli", "ls", "Node"});
+    std::string listing = Run(command).Output;
+    size_t at = listing.find("node.description = \"" + name + "\"");
+    if (at == std::string::npos) {
+        return {};
+    }
+    // Each object's block starts with its id line; the serial is one of its properties.
+    size_t block = listing.rfind("\tid ", at);
+    size_t next = listing.find("\tid ", at);
+    std::string text = listing.substr(block, next == std::string::npos ? std::string::npos : next - block);
+    size_t serial = text.find("object.serial = \"");
+    if (serial == std::string::npos) {
+        return {};
+    }
+    serial += std::strlen("object.serial = \"");
+    return text.substr(serial, text.find('"', serial) - serial);
+}
+
+std::unique_ptr<ChildProcess> PipeWireSession::PublishNode(const std::vector<std::string>& words,
+                                                           const std::string& name, const std::string& media,
+                                                           std::string* problem) {
+    std::string why;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto process = Launch(words);
+        if (!process) {
+            why = "gst-launch-1.0 could not be started";
+            break;
+        }
+        if (!WaitUntilPlaying(*process, kServiceLimit) || !WaitForNode(name, kServiceLimit)) {
+            why = "the node '" + name + "' did not come up: " + Tail(process->Log());
+            continue;
+        }
+        // pipewiresink 0.3.65 can crash when its first consumer links at the moment its first
+        // buffer is rendered (its pool is not set up yet); the provider then hangs with the node
+        // still listed. One short consumer takes that first link; a provider that did not survive
+        // it is started again.
+        std::vector<std::string> probe{"env"};
+        for (const auto& [key, value] : Environment()) {
+            probe.push_back(key + "=" + value);
+        }
+        probe.insert(probe.end(),
+                     {"timeout", "5", "gst-launch-1.0", "-q", "pipewiresrc",
+                      "target-object=" + NodeSerial(name), "num-buffers=2", "!", media, "!", "fakesink"});
+        bool probed = Run(probe).ExitCode == 0;
+        if (probed && process->Running() && process->Log().find("Caught SIG") == std::string::npos) {
+            return process;
+        }
+        why = "the node '" + name + "' did not stream to a first consumer: " + Tail(process->Log());
+    }
+    if (problem) {
+        *problem = why;
+    }
+    return nullptr;
+}
+
+bool PipeWireSession::WaitUntilPlaying(ChildProcess& node, std::chrono::milliseconds limit) {
+    return node.WaitForLog("New clock", limit);
 }
 
 bool PipeWireSession::WaitForNode(const std::string& name, std::chrono::milliseconds limit) const {

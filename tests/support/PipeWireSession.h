@@ -17,7 +17,9 @@ namespace vek::testsupport {
 // A process started by the session; stopped (SIGTERM, then SIGKILL) and reaped when destroyed.
 class ChildProcess {
 public:
-    ChildProcess(int pid, std::filesystem::path log);
+    // `input` and `output`: pipe ends to the child's standard input and from its standard output
+    // (-1: none; then standard output goes to the log with standard error).
+    ChildProcess(int pid, std::filesystem::path log, int input = -1, int output = -1);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -27,13 +29,36 @@ public:
     bool Running();
     // Sends `signal` and reaps the process (a killed provider: the way a camera is unplugged).
     void Kill(int signal);
-    // What the process wrote to standard output and error so far.
+    // What the process wrote to standard error (and standard output when not piped) so far.
     std::string Log() const;
+
+    // With piped standard input: writes `text` to it; CloseInput ends it.
+    void Write(const std::string& text);
+    void CloseInput();
+    // With piped standard output: reads until the output read so far holds `count` occurrences of
+    // `marker`, or the output ends, or `limit` passes. Returns everything read so far.
+    std::string ReadUntil(const std::string& marker, int count, std::chrono::milliseconds limit);
+    // Waits at most `limit` until the process has logged `text`; false when it did not (or ended).
+    bool WaitForLog(const std::string& text, std::chrono::milliseconds limit);
+    // Waits at most `limit` for the process to end by itself: its exit status, or -1 (then it is
+    // still running) or 128 + signal when a signal ended it.
+    int Wait(std::chrono::milliseconds limit);
 
 private:
     int _pid = -1;
     bool _reaped = false;
+    int _status = -1;
     std::filesystem::path _log;
+    int _input = -1;
+    int _output = -1;
+    std::string _read;
+};
+
+// How a client program of the session is started (see PipeWireSession::StartClient).
+struct ClientOptions {
+    std::vector<std::pair<std::string, std::string>> Environment; // set on top of the session's
+    bool PipeInput = false;
+    bool PipeOutput = false;
 };
 
 // How a virtual camera node streams. The defaults are the common webcam mode.
@@ -69,20 +94,35 @@ public:
     // anything in the process opens GStreamer's device monitor.
     void ExportToThisProcess() const;
 
-    // Publishes a camera node; null (with the reason in `problem`) when gst-launch-1.0 could not
-    // start. The node is listed once WaitForNode sees it.
+    // Publishes a camera node (see PublishNode); null with the reason in `problem` when it does not
+    // come up. A device monitor may see the node a moment after this returns.
     std::unique_ptr<ChildProcess> PublishCamera(const CameraNode& node, std::string* problem = nullptr);
     // Publishes a microphone node from audiotestsrc (a sine tone).
     std::unique_ptr<ChildProcess> PublishMicrophone(const std::string& name, std::string* problem = nullptr);
-    // Publishes any gst-launch-1.0 pipeline (its words as gst-launch takes them).
+    // Publishes a gst-launch-1.0 pipeline that ends in a pipewiresink whose node description is
+    // `name`, and returns once the node streams (a first short consumer of `media` caps took a
+    // few buffers); null with the reason in `problem` when it does not.
+    std::unique_ptr<ChildProcess> PublishNode(const std::vector<std::string>& words, const std::string& name,
+                                              const std::string& media, std::string* problem = nullptr);
+    // The object.serial of the node whose description is `name`, or empty.
+    std::string NodeSerial(const std::string& name) const;
+    // Starts any gst-launch-1.0 pipeline (its words as gst-launch takes them), at once.
     std::unique_ptr<ChildProcess> Launch(const std::vector<std::string>& gstLaunchWords);
+
+    // Starts a program as a client of the session (its variables set, plus `options.Environment`).
+    std::unique_ptr<ChildProcess> StartClient(const std::vector<std::string>& arguments,
+                                              const ClientOptions& options);
+
+    // Waits at most `limit` until a pipeline that Launch started plays. A consumer linked to a node
+    // before its provider plays gets no frame ever.
+    static bool WaitUntilPlaying(ChildProcess& node, std::chrono::milliseconds limit);
 
     // Waits at most `limit` until PipeWire lists a node whose description is `name`.
     bool WaitForNode(const std::string& name, std::chrono::milliseconds limit) const;
 
 private:
-    std::unique_ptr<ChildProcess> Spawn(const std::vector<std::string>& arguments,
-                                        const std::string& logName);
+    std::unique_ptr<ChildProcess> Spawn(const std::vector<std::string>& arguments, const std::string& logName,
+                                        const ClientOptions& options = {});
     bool WaitUntil(const std::vector<std::string>& probe, const std::string& expected,
                    std::chrono::milliseconds limit) const;
     void StopAll();

@@ -175,5 +175,74 @@ TEST_F(ControlsTest, ATapClicksTheButtonUnderItAndOtherwiseRaisesTappedWithAPosi
     EXPECT_EQ(tapped, foundation::Point(150, 30));
 }
 
+TEST_F(ControlsTest, ATurnedElementIsDrawnAndTakesTapsAboutItsRenderTransformOrigin) {
+    // A 100 x 20 button at the window's top left, turned a quarter clockwise.
+    struct Case {
+        foundation::Point origin;
+        foundation::Point pivot;        // in the window
+        foundation::Point insideDrawn;  // on the turned button, off its upright place
+        foundation::Point outsideDrawn; // on its upright place only
+    };
+    const Case table[] = {
+        // About its centre (50, 10): the drawn button spans x 40..60, y -40..60.
+        {{0.5, 0.5}, {50, 10}, {50, 50}, {90, 10}},
+        // About its top-left corner: it swings out to x -20..0, y 0..100, off the window.
+        {{0, 0}, {0, 0}, {-10, 50}, {50, 10}},
+    };
+    for (const auto& c : table) {
+        auto root = std::make_shared<Grid>();
+        auto button = std::make_shared<Button>();
+        button->Width(100);
+        button->Height(20);
+        button->HorizontalAlignment(HorizontalAlignment::Left);
+        button->VerticalAlignment(VerticalAlignment::Top);
+        button->RenderTransformOrigin(c.origin);
+        button->RotationAngle(90);
+        root->Children().Append(button);
+        Window::Current()->Content(root);
+        Window::Current()->SetSize(foundation::Size(200, 200));
+        int clicks = 0;
+        button->Click.Add([&](DependencyObject*, const RoutedEventArgs&) { ++clicks; });
+
+        EXPECT_EQ(button->RotationPivot(), c.pivot);
+        EXPECT_TRUE(host->Tap(c.insideDrawn));
+        EXPECT_EQ(clicks, 1) << c.origin.X;
+        EXPECT_FALSE(host->Tap(c.outsideDrawn)) << c.origin.X;
+        EXPECT_EQ(clicks, 1) << c.origin.X;
+    }
+}
+
+TEST_F(ControlsTest, InsideATurnedPanelTapsAndSlidesAreMeasuredAsDrawn) {
+    // A 200 x 40 panel in a 200 x 200 window turned half a turn about its centre (100, 20): the
+    // slider's left end is drawn at the right.
+    auto root = std::make_shared<Grid>();
+    auto panel = std::make_shared<Grid>();
+    panel->Width(200);
+    panel->Height(40);
+    panel->Background(std::make_shared<SolidColorBrush>(Colors::Black()));
+    panel->VerticalAlignment(VerticalAlignment::Top);
+    panel->RenderTransformOrigin(foundation::Point(0.5, 0.5));
+    auto slider = std::make_shared<Slider>();
+    slider->Minimum(0);
+    slider->Maximum(10);
+    slider->StepFrequency(1);
+    panel->Children().Append(slider);
+    root->Children().Append(panel);
+    Window::Current()->Content(root);
+    Window::Current()->SetSize(foundation::Size(200, 200));
+    panel->RotationAngle(180);
+
+    EXPECT_TRUE(host->Tap(foundation::Point(180, 20)));
+    EXPECT_DOUBLE_EQ(slider->Value(), 1) << "drawn at the right is the left end";
+
+    slider->IsHitTestVisible(false);
+    foundation::Point tapped;
+    panel->Tapped.Add([&](DependencyObject* sender, const TappedRoutedEventArgs& e) {
+        tapped = e.GetPosition(static_cast<UIElement*>(sender));
+    });
+    EXPECT_TRUE(host->Tap(foundation::Point(150, 30)));
+    EXPECT_EQ(tapped, foundation::Point(50, 10)) << "measured from the panel's own top left";
+}
+
 } // namespace
 } // namespace vek::ui

@@ -66,7 +66,8 @@ constexpr const char* kPage = R"(<?xml version="1.0" encoding="utf-8"?>
     <!-- a comment -->
     <StackPanel x:Name="Bar" ConnectionId="1" Orientation="Horizontal" Spacing="4" Margin="1,2,3,4"
                 Visibility="Collapsed" Opacity="0.5">
-      <Button x:Name="Shutter" ConnectionId="5" Width="48" Height="Auto" IsEnabled="False">
+      <Button x:Name="Shutter" ConnectionId="5" Width="48" Height="Auto" IsEnabled="False"
+              RenderTransformOrigin="0.5, 0.25">
         <Image x:Name="Icon" ConnectionId="2" Source="Assets/icon.png" Stretch="UniformToFill"/>
       </Button>
       <RadioButton x:ConnectionId="4" GroupName="T" Tag="3" Content="3 s" IsChecked="True"/>
@@ -99,6 +100,8 @@ TEST_F(MarkupTest, LoadComponentBuildsTheTreeAndConnectsElementsInAscendingIdOrd
     auto shutter = As<Button>(root->FindName("Shutter"));
     EXPECT_FALSE(shutter->IsEnabled());
     EXPECT_TRUE(std::isnan(shutter->Height()));
+    EXPECT_EQ(shutter->RenderTransformOrigin(), foundation::Point(0.5, 0.25));
+    EXPECT_EQ(bar->RenderTransformOrigin(), foundation::Point(0, 0)) << "the corner unless written";
     auto icon = As<Image>(shutter->Content());
     EXPECT_EQ(icon->Stretch(), Stretch::UniformToFill);
     auto bitmap = As<BitmapImage>(icon->Source());
@@ -137,6 +140,10 @@ TEST_F(MarkupTest, BadMarkupFailsWithInvalidArgumentNamingThePlace) {
         {"bad number", "<Page>\n  <Grid Width=\"wide\"/>\n</Page>", "line 2, column 3"},
         {"bad enumeration value", "<Page><Grid Visibility=\"Hidden\"/></Page>", "'Hidden' for Visibility"},
         {"bad colour", "<Page><Grid Background=\"#12\"/></Page>", "bad colour"},
+        {"one number for a point", "<Page><Grid RenderTransformOrigin=\"0.5\"/></Page>",
+         "'0.5' for RenderTransformOrigin"},
+        {"a point that is no number", "<Page><Grid RenderTransformOrigin=\"0.5,x\"/></Page>",
+         "'x' for RenderTransformOrigin"},
         {"attribute of another type", "<Page><Grid Text=\"x\"/></Page>", "a Grid has no attribute 'Text'"},
         {"two children of a page", "<Page><Grid/><Grid/></Page>", "single child"},
         {"not a page at the root", "<Grid/>", "Page or a UserControl"},

@@ -114,10 +114,13 @@ foundation::FireAndForget MainPage::ShootTimer_Tick(ui::DispatcherTimer*, const 
     try {
         co_await TakePhotoAsync();
     } catch (...) {
-        // The countdown's display gives way also when the camera delivered no photo.
+        // The countdown's display gives way also when the camera delivered no photo. A camera
+        // released in the meantime (a failure queued behind the bring-up) ends it as a cancel.
         CountDownPanel->Visibility(ui::Visibility::Collapsed);
         TimerButton->Visibility(ui::Visibility::Visible);
-        throw;
+        if (Capture()) {
+            throw;
+        }
     }
     CountDownPanel->Visibility(ui::Visibility::Collapsed);
     TimerButton->Visibility(ui::Visibility::Visible);

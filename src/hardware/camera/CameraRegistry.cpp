@@ -10,16 +10,30 @@ CameraRegistry& CameraRegistry::Instance() {
 void CameraRegistry::SetCameras(std::vector<std::shared_ptr<CameraDevice>> cameras) {
     std::lock_guard lock(_mutex);
     _cameras = std::move(cameras);
+    _source = nullptr;
+}
+
+void CameraRegistry::SetCameraSource(CameraSource source) {
+    std::lock_guard lock(_mutex);
+    _cameras.clear();
+    _source = std::move(source);
 }
 
 std::vector<std::shared_ptr<CameraDevice>> CameraRegistry::Cameras() const {
-    std::lock_guard lock(_mutex);
-    return _cameras;
+    CameraSource source;
+    {
+        std::lock_guard lock(_mutex);
+        if (!_source) {
+            return _cameras;
+        }
+        source = _source;
+    }
+    // Asked without the lock: the source may take its own.
+    return source();
 }
 
 std::shared_ptr<CameraDevice> CameraRegistry::Find(const std::string& id) const {
-    std::lock_guard lock(_mutex);
-    for (const auto& camera : _cameras) {
+    for (const auto& camera : Cameras()) {
         if (camera && camera->Id() == id) {
             return camera;
         }
@@ -40,6 +54,7 @@ bool CameraRegistry::AccessDenied() const {
 void CameraRegistry::Reset() {
     std::lock_guard lock(_mutex);
     _cameras.clear();
+    _source = nullptr;
     _accessDenied = false;
 }
 

@@ -4,6 +4,7 @@
 
 #include "hardware/camera/CameraDevice.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +17,10 @@ public:
     static CameraRegistry& Instance();
 
     void SetCameras(std::vector<std::shared_ptr<CameraDevice>> cameras);
+    // Real devices come and go: when a source is set, the cameras are asked of it at every look
+    // instead of the list above (SetCameras or Reset clear it).
+    using CameraSource = std::function<std::vector<std::shared_ptr<CameraDevice>>()>;
+    void SetCameraSource(CameraSource source);
     std::vector<std::shared_ptr<CameraDevice>> Cameras() const;
     // Null when no camera has this id.
     std::shared_ptr<CameraDevice> Find(const std::string& id) const;
@@ -30,6 +35,7 @@ public:
 private:
     mutable std::mutex _mutex;
     std::vector<std::shared_ptr<CameraDevice>> _cameras;
+    CameraSource _source;
     bool _accessDenied = false;
 };
 

@@ -348,6 +348,25 @@ private:
         Fail(node, "bad value '" + value + "' for Margin (one, two or four numbers)");
     }
 
+    // "x,y" (a comma, or white space, between the two numbers).
+    foundation::Point PointValue(pugi::xml_node node, const std::string& what, std::string_view text) {
+        std::string value(text);
+        size_t split = value.find(',');
+        if (split == std::string::npos) {
+            std::string_view trimmed = Trim(value);
+            size_t space = trimmed.find_first_of(" \t");
+            split = space == std::string_view::npos
+                        ? std::string::npos
+                        : static_cast<size_t>(trimmed.data() - value.data()) + space;
+        }
+        if (split == std::string::npos) {
+            Fail(node, "bad value '" + value + "' for " + what + " (two numbers, \"x,y\")");
+        }
+        double x = Number(node, what, std::string_view(value).substr(0, split));
+        double y = Number(node, what, std::string_view(value).substr(split + 1));
+        return foundation::Point(x, y);
+    }
+
     template <class T> T& Need(pugi::xml_node node, FrameworkElement& element, const std::string& attribute) {
         auto* typed = dynamic_cast<T*>(&element);
         if (typed == nullptr) {
@@ -408,6 +427,8 @@ private:
             e.Opacity(opacity);
         } else if (name == "IsHitTestVisible") {
             e.IsHitTestVisible(Boolean(node, name, value));
+        } else if (name == "RenderTransformOrigin") {
+            e.RenderTransformOrigin(PointValue(node, name, value));
         } else if (name == "FlowDirection") {
             e.FlowDirection(Enum<ui::FlowDirection>(node, name, value,
                                                     {{"LeftToRight", ui::FlowDirection::LeftToRight},

@@ -6,7 +6,8 @@
 // ColumnDefinition Width=".." ("Auto", "2*", "*", "48"). A panel takes any number of child
 // elements, a button one (its Content), a TextBlock its text. Attributes set properties:
 //   x:Name, Tag, Width, Height ("Auto" = automatic), Margin ("8" or "l,t,r,b"),
-//   HorizontalAlignment, VerticalAlignment, Visibility, Opacity, IsHitTestVisible, FlowDirection,
+//   HorizontalAlignment, VerticalAlignment, Visibility, Opacity, IsHitTestVisible,
+//   RenderTransformOrigin ("0.5,0.5": where a turn is anchored, relative to the size), FlowDirection,
 //   Background, Foreground, Fill, Stroke (named colour, "#RRGGBB" or "#AARRGGBB"),
 //   StrokeThickness, Orientation, Spacing, Minimum, Maximum, Value, StepFrequency, Text, FontSize,
 //   TextAlignment, Content (text content of a button), GroupName, IsChecked, IsEnabled, Source

@@ -9,8 +9,8 @@ foundation::Point TappedRoutedEventArgs::GetPosition(const UIElement* relativeTo
         return _position;
     }
     foundation::Rect rect = relativeTo->LayoutRect();
-    return foundation::Point(static_cast<double>(_position.X) - rect.X,
-                             static_cast<double>(_position.Y) - rect.Y);
+    foundation::Point local = relativeTo->FromWindow(_position);
+    return foundation::Point(static_cast<double>(local.X) - rect.X, static_cast<double>(local.Y) - rect.Y);
 }
 
 } // namespace vek::ui

@@ -34,6 +34,7 @@ void Slider::SetValueFromUser(double value) {
 
 void Slider::SetValueFromPosition(foundation::Point windowPosition) {
     foundation::Rect rect = LayoutRect();
+    windowPosition = FromWindow(windowPosition); // where the slider is drawn, turned or not
     double fraction;
     if (_orientation == ui::Orientation::Horizontal) {
         fraction = rect.Width > 0 ? (windowPosition.X - rect.X) / rect.Width : 0;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <vector>
 
 namespace vek::ui {
 
@@ -80,6 +82,46 @@ double UIElement::RotationAngle() const {
 void UIElement::RotationAngle(double degrees) {
     _turn.active = false;
     _rotation = degrees;
+}
+
+void UIElement::RenderTransformOrigin(foundation::Point origin) {
+    if (!std::isfinite(origin.X) || !std::isfinite(origin.Y)) {
+        foundation::Throw(foundation::ErrorKind::InvalidArgument, "a render-transform origin must be finite");
+    }
+    _renderTransformOrigin = origin;
+}
+
+foundation::Point UIElement::RotationPivot() const {
+    foundation::Rect r = LayoutRect();
+    return foundation::Point(
+        r.X + static_cast<double>(_renderTransformOrigin.X) * r.Width + _rotationCenter.X,
+        r.Y + static_cast<double>(_renderTransformOrigin.Y) * r.Height + _rotationCenter.Y);
+}
+
+foundation::Point UIElement::UndoOwnTurn(foundation::Point point) const {
+    double angle = RotationAngle();
+    if (angle == 0) {
+        return point;
+    }
+    // Drawn turned clockwise (y grows downwards) about the pivot: turn back the other way.
+    foundation::Point pivot = RotationPivot();
+    double radians = -angle * std::numbers::pi / 180.0;
+    double c = std::cos(radians), s = std::sin(radians);
+    double dx = static_cast<double>(point.X) - pivot.X;
+    double dy = static_cast<double>(point.Y) - pivot.Y;
+    return foundation::Point(pivot.X + c * dx - s * dy, pivot.Y + s * dx + c * dy);
+}
+
+foundation::Point UIElement::FromWindow(foundation::Point windowPosition) const {
+    std::vector<const UIElement*> chain;
+    for (const UIElement* element = this; element != nullptr; element = element->_parent) {
+        chain.push_back(element);
+    }
+    foundation::Point point = windowPosition;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        point = (*it)->UndoOwnTurn(point);
+    }
+    return point;
 }
 
 bool UIElement::AnimationsRunning() const {

@@ -35,9 +35,23 @@ public:
     // ends a running rotation.
     double RotationAngle() const;
     void RotationAngle(double degrees);
-    // The point the element turns about, in the element's own coordinates.
+    // The point the element turns about, in the element's own coordinates, measured from its
+    // render-transform origin.
     foundation::Point RotationCenter() const { return _rotationCenter; }
     void RotationCenter(foundation::Point center) { _rotationCenter = center; }
+    // Where the element's turn is anchored, relative to its size: (0, 0) the top-left corner (the
+    // default), (0.5, 0.5) its centre, as markup writes RenderTransformOrigin="0.5,0.5".
+    foundation::Point RenderTransformOrigin() const { return _renderTransformOrigin; }
+    void RenderTransformOrigin(foundation::Point origin);
+    // The point the element turns about now, in window coordinates before any turn: its layout
+    // rectangle's corner, plus the origin's share of its size, plus the rotation centre.
+    foundation::Point RotationPivot() const;
+    // A window position expressed in this element's layout coordinates: the turns of its
+    // ancestors and its own, as they are drawn now, undone. What hit-testing and tap positions
+    // measure against, so a turned element takes input where it is drawn.
+    foundation::Point FromWindow(foundation::Point windowPosition) const;
+    // Undoes only this element's own present turn (a point in its parent's layout coordinates).
+    foundation::Point UndoOwnTurn(foundation::Point point) const;
 
     // False lets taps fall through the element (and its children) to what lies beneath.
     bool IsHitTestVisible() const { return _hitTestVisible; }
@@ -63,9 +77,9 @@ public:
     // Whether a tap inside the layout rect lands on this element itself (a panel without
     // background lets taps through to what lies beneath).
     virtual bool HasHitTestContent() const { return false; }
-    // Whether a tap at this window position lands on the element itself (its shape, by default the
-    // layout rect when it has hit-test content).
-    virtual bool HitTestPoint(foundation::Point windowPosition) const;
+    // Whether a tap lands on the element itself (its shape, by default the layout rect when it has
+    // hit-test content). The point is in the element's layout coordinates (see FromWindow).
+    virtual bool HitTestPoint(foundation::Point layoutPosition) const;
 
     // A fade or rotation of this element is still moving at the dispatcher clock's present time.
     bool AnimationsRunning() const;
@@ -121,6 +135,7 @@ private:
     mutable Track _fade;
     mutable Track _turn;
     foundation::Point _rotationCenter{};
+    foundation::Point _renderTransformOrigin{};
     bool _hitTestVisible = true;
     UIElement* _parent = nullptr;
     foundation::Rect _layoutRect{};

@@ -8,6 +8,8 @@ void Collect(const std::shared_ptr<UIElement>& element, foundation::Point point,
     if (!element || element->Visibility() != ui::Visibility::Visible || !element->IsHitTestVisible()) {
         return;
     }
+    // A turned element and its children are drawn turned: test them where they are drawn.
+    point = element->UndoOwnTurn(point);
     for (size_t i = element->VisualChildCount(); i-- > 0;) {
         Collect(element->VisualChild(i), point, out);
     }
