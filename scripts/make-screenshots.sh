@@ -126,3 +126,8 @@ wait 300
 suspend
 wait 100
 S
+shoot state-camera-stopped <<'S'
+wait 300
+camera rear raise-failed
+wait 100
+S

@@ -138,9 +138,13 @@ void BareEncodeWriteFsync(const hardware::VideoFrame& frame, const std::string& 
 // What the page does from the shutter on: the capture into memory, the file created under a unique
 // name, the transcode with the orientation tag into it, and its flush (the file and its name on
 // the disk).
-void ShutterToDurableFile(Rig& rig, storage::StorageFolder& folder) {
+// Returns the milliseconds the capture into memory took, the first part of the road.
+double ShutterToDurableFile(Rig& rig, storage::StorageFolder& folder) {
+    auto t0 = std::chrono::steady_clock::now();
     auto stream = std::make_shared<storage::InMemoryRandomAccessStream>();
     rig.Finish(rig.capture->CapturePhotoToStreamAsync(media::ImageEncodingProperties::CreateJpeg(), stream));
+    const double captureMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     auto file = rig.Finish(folder.CreateFileAsync("VEKPhoto_20270101120000.jpg",
                                                   storage::CreationCollisionOption::GenerateUniqueName));
     auto decoder = rig.Finish(imaging::BitmapDecoder::CreateAsync(stream));
@@ -154,6 +158,7 @@ void ShutterToDurableFile(Rig& rig, storage::StorageFolder& folder) {
     rig.Finish(encoder->FlushAsync());
     output->Close();
     stream->Close();
+    return captureMs;
 }
 
 // The shutter-to-file road at the camera's photo size. The simulated camera draws its scene for
@@ -167,7 +172,7 @@ void BM_PhotoShutterToDurableFile(benchmark::State& state) {
     std::filesystem::create_directories(folderPath);
     auto folder = rig.Finish(storage::StorageFolder::GetFolderFromPathAsync(folderPath.string()));
     auto frame = rig.PhotoFrame();
-    std::vector<double> road, scene, bare;
+    std::vector<double> road, scene, bare, capture;
     int index = 0;
     for (auto _ : state) {
         // Alternate the order: an fsync can wait for the journal commit of the other side.
@@ -182,7 +187,7 @@ void BM_PhotoShutterToDurableFile(benchmark::State& state) {
             measureBare();
         }
         auto t0 = std::chrono::steady_clock::now();
-        ShutterToDurableFile(rig, *folder);
+        capture.push_back(ShutterToDurableFile(rig, *folder));
         auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(rig.PhotoFrame());
         auto t2 = std::chrono::steady_clock::now();
@@ -203,6 +208,9 @@ void BM_PhotoShutterToDurableFile(benchmark::State& state) {
     state.counters["shutter_to_file_ms"] = roadMs;
     state.counters["simulated_scene_ms"] = sceneMs;
     state.counters["bare_encode_write_fsync_ms"] = bareMs;
+    // Of the road: the capture into memory (camera JPEG with its embedded preview), the rest being
+    // the file's creation, the orientation rewrite, the write and the two flushes (data, name).
+    state.counters["of_which_capture_ms"] = Median(capture);
     const std::string size = std::to_string(width * height / 1'000'000) + "MP";
     vek::bench::CheckAtMost(state, "photo_shutter_to_file_" + size + "_x_of_bare",
                             (roadMs - sceneMs) / bareMs, 1.15, "x");

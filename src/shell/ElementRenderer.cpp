@@ -185,8 +185,14 @@ void ElementRenderer::DrawStateLine(int width, int height) {
     // The page's preview fills the window: the line sits across its middle, on a dark band that
     // keeps it readable over any picture or icon.
     _painter.Restore({});
-    const int pixelSize = FontSet::PixelSize(18);
+    // A long message (a camera's own failure text) takes a smaller type until it fits the width.
+    int pixelSize = FontSet::PixelSize(18);
     CachedTexture glyphs = _textures.Text(_stateLine, pixelSize);
+    const int smallest = FontSet::PixelSize(10);
+    while (glyphs.Texture != nullptr && glyphs.Width > width - 16 && pixelSize > smallest) {
+        pixelSize = std::max(smallest, pixelSize * 9 / 10);
+        glyphs = _textures.Text(_stateLine, pixelSize);
+    }
     const double bandHeight = (glyphs.Texture != nullptr ? glyphs.Height : pixelSize) + 20.0;
     const Rect band(0, (height - bandHeight) / 2, width, bandHeight);
     _painter.FillRect(band, Color{0xCC, 0x20, 0x20, 0x20});

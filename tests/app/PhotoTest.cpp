@@ -196,6 +196,19 @@ TEST_F(Photo, ALitTorchIsSwitchedOffAndOnAtFullPowerAndAnUnlitOneIsLeftAlone) {
     }
 }
 
+TEST_F(Photo, AFailedTorchRefreshKeepsThePhotoAndIsReportedAsSuch) {
+    Launch();
+    ASSERT_TRUE(Click("FlashSwitchButton"));
+    rear->FailNext("SetTorchEnabled", ErrorKind::General);
+    ASSERT_TRUE(Click("TakeButton"));
+    EXPECT_EQ(LastName(), "VEKPhoto_20170304010509.jpg");
+    EXPECT_TRUE(fs::exists(Photos() / "VEKPhoto_20170304010509.jpg"));
+    EXPECT_EQ(Element("TakeButton")->Visibility(), ui::Visibility::Visible);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("the torch could not be refreshed after the photo"), std::string::npos)
+        << Errors()[0];
+}
+
 TEST_F(Photo, WithoutAPhotosFolderThePhotoIsLostReportedAndTheShutterComesBack) {
     Launch();
     ASSERT_TRUE(Click("TakeButton"));

@@ -5,6 +5,7 @@
 #include "platform/imaging/ExifMetadata.h"
 #include "platform/imaging/ImageDecoder.h"
 #include "platform/imaging/JpegEncoder.h"
+#include "platform/imaging/JpegLayout.h"
 #include "platform/imaging/Thumbnailer.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,41 @@ TEST(FrameThumbnailTest, RefusesRotationsThatAreNotQuarterTurnsAndBadEdges) {
     YuvPlanes empty = frame.Planes();
     empty.Width = 0;
     EXPECT_THROW(MakeFrameThumbnail(empty, 0, 80), foundation::PlatformError);
+}
+
+TEST(JpegEnd, IsFoundPastTheImageWhateverFollowsAndHoweverTheDataArrives) {
+    // Start, a segment whose content looks like an end, a scan with a stuffed byte and a
+    // restart marker, the end, then a tail that holds another end.
+    const std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD9,
+                                       0xFF, 0xDA, 0x00, 0x03, 0x01, 0x12, 0xFF, 0x00, 0x34, 0xFF,
+                                       0xD3, 0x56, 0xFF, 0xFF, 0xD9, 0xAA, 0xFF, 0xD9, 0xBB};
+    const size_t end = 25; // just past the first end-of-image after the scan
+    for (size_t piece : {size_t{1}, size_t{3}, jpeg.size()}) {
+        JpegEndFinder finder;
+        std::optional<size_t> found;
+        for (size_t have = std::min(piece, jpeg.size()); !found; have = std::min(have + piece, jpeg.size())) {
+            found = finder.Find(std::span<const uint8_t>(jpeg.data(), have));
+            if (have == jpeg.size()) {
+                break;
+            }
+        }
+        EXPECT_EQ(found, end) << "pieces of " << piece;
+    }
+    JpegEndFinder notJpeg;
+    const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
+    EXPECT_FALSE(notJpeg.Find(text));
+    EXPECT_TRUE(notJpeg.Broken());
+    JpegEndFinder cut;
+    EXPECT_FALSE(cut.Find(std::span<const uint8_t>(jpeg.data(), 20)));
+    EXPECT_FALSE(cut.Broken());
+}
+
+TEST(JpegEnd, AWholeEncodedPhotoEndsAtItsLastByte) {
+    std::vector<uint8_t> photo = EncodeJpeg(TestFrame(64, 48).Planes());
+    const size_t size = photo.size();
+    photo.insert(photo.end(), 1000, 0x55);
+    JpegEndFinder finder;
+    EXPECT_EQ(finder.Find(photo), size);
 }
 
 } // namespace

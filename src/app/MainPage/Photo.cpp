@@ -71,12 +71,12 @@ foundation::Task<void> MainPage::TakePhotoAsync() {
             }
         }
     } catch (...) {
-        // The photo goes on without the failed step, but the user must hear of a lost photo (a
-        // read-only folder would otherwise swallow every one); an empty file named like a photo
-        // would only pose as the latest one.
+        // The shutter comes back all the same, but the user must hear of a lost photo (a read-only
+        // folder would otherwise swallow every one); an empty file named like a photo would only
+        // pose as the latest one.
         foundation::ReportUnhandledError(
             Explained(std::current_exception(),
-                      saved ? "the torch was not lit again after the photo" : "the photo was lost"));
+                      saved ? "the torch could not be refreshed after the photo" : "the photo was lost"));
     }
     if (file) {
         try {

@@ -137,4 +137,79 @@ std::optional<JpegLayout> ParseJpegLayout(std::span<const uint8_t> jpeg, std::st
     }
 }
 
+std::optional<size_t> JpegEndFinder::Find(std::span<const uint8_t> data) {
+    const uint8_t* d = data.data();
+    const size_t n = data.size();
+    if (_broken) {
+        return std::nullopt;
+    }
+    if (_pos == 0) {
+        if (n < 2) {
+            return std::nullopt;
+        }
+        if (d[0] != 0xFF || d[1] != 0xD8) {
+            _broken = true;
+            return std::nullopt;
+        }
+        _pos = 2;
+    }
+    while (_pos < n) {
+        if (_inScan) {
+            // Entropy-coded data: 0xFF 0x00 is a stuffed byte and 0xFF 0xD0..D7 a restart
+            // marker; any other marker ends the scan.
+            if (d[_pos] != 0xFF) {
+                ++_pos;
+                continue;
+            }
+            if (_pos + 1 >= n) {
+                return std::nullopt;
+            }
+            const uint8_t next = d[_pos + 1];
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7) || next == 0xFF) {
+                _pos += next == 0xFF ? 1 : 2;
+                continue;
+            }
+            _inScan = false;
+            continue;
+        }
+        if (d[_pos] != 0xFF) {
+            ++_pos; // stray bytes between segments, skipped as the decoder does
+            continue;
+        }
+        size_t at = _pos;
+        while (at < n && d[at] == 0xFF) {
+            ++at;
+        }
+        if (at >= n) {
+            return std::nullopt;
+        }
+        const uint8_t marker = d[at];
+        if (marker == 0xD9) {
+            return at + 1;
+        }
+        if (marker == 0x00 || marker == 0xD8) {
+            _broken = true;
+            return std::nullopt;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            _pos = at + 1;
+            continue;
+        }
+        if (at + 3 > n) {
+            return std::nullopt;
+        }
+        const size_t length = Be16(d + at + 1);
+        if (length < 2) {
+            _broken = true;
+            return std::nullopt;
+        }
+        if (at + 1 + length > n) {
+            return std::nullopt; // the segment has not all arrived
+        }
+        _pos = at + 1 + length;
+        _inScan = marker == 0xDA;
+    }
+    return std::nullopt;
+}
+
 } // namespace vek::imaging

@@ -32,6 +32,21 @@ struct JpegLayout {
     uint64_t CoefficientBytes() const;
 };
 
+// Finds where a JPEG ends (just past its end-of-image marker) in data that arrives in pieces, so
+// that a reader takes no more of a file than the image: bytes after the end are never needed.
+class JpegEndFinder {
+public:
+    // `data` is all that has arrived so far (each call with more of the same). The end, or
+    // nullopt while it has not arrived; with Broken() true the data is no JPEG to look further in.
+    std::optional<size_t> Find(std::span<const uint8_t> data);
+    bool Broken() const { return _broken; }
+
+private:
+    size_t _pos = 0;
+    bool _inScan = false;
+    bool _broken = false;
+};
+
 // Walks the markers from the start-of-image to the first scan. nullopt, with a reason, for data
 // that is not a JPEG or whose structure is broken.
 std::optional<JpegLayout> ParseJpegLayout(std::span<const uint8_t> jpeg, std::string* whyNot = nullptr);

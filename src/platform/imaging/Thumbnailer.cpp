@@ -57,7 +57,7 @@ std::optional<std::vector<uint8_t>> MakeJpegThumbnail(std::span<const uint8_t> j
                 small = DecodeForThumbnail(exif.Preview, *preview, targetEdge);
             }
         }
-        if (!small) {
+        if (!small && info->Layout.CoefficientBytes() <= kMaxThumbnailCoefficientBytes) {
             small = DecodeForThumbnail(jpeg, *info, targetEdge);
         }
         if (!small) {

@@ -13,7 +13,8 @@ namespace vek::imaging {
 // A JPEG thumbnail whose longer edge is about `targetEdge` (never larger than the image), turned
 // upright by the EXIF orientation tag. Uses the embedded EXIF preview when it is large enough, else
 // decodes at a reduced DCT scale. nullopt for data that is not a decodable JPEG or that exceeds the
-// decoding limits (see ImageLimits.h), and for a targetEdge outside 1..4096.
+// decoding limits (see ImageLimits.h; a progressive image without a preview has a lower one), and
+// for a targetEdge outside 1..4096.
 std::optional<std::vector<uint8_t>> MakeJpegThumbnail(std::span<const uint8_t> jpeg, int targetEdge);
 
 // A JPEG thumbnail of a frame, turned clockwise by `rotationDegrees` (a multiple of 90). Throws

@@ -6,6 +6,7 @@
 #include "platform/storage/VideoThumbnails.h"
 
 #if VEK_STORAGE_HAS_IMAGING
+#include "platform/imaging/JpegLayout.h"
 #include "platform/imaging/Thumbnailer.h"
 #include "platform/imaging/YuvPlanes.h"
 #endif
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <mutex>
@@ -39,7 +41,8 @@ SourceKind KindOf(std::string_view name) {
     return SourceKind::None;
 }
 
-// The whole photo, or nullopt when it is too large to take into memory.
+// The photo's image up to its end (what follows it is never read), or nullopt when that is more
+// than a thumbnail may take into memory.
 std::optional<std::vector<uint8_t>> ReadPhoto(const FolderHandle& folder, const std::string& name) {
     UniqueFd fd(openat(folder.Fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) {
@@ -49,26 +52,45 @@ std::optional<std::vector<uint8_t>> ReadPhoto(const FolderHandle& folder, const 
     if (fstat(fd.Get(), &st) != 0) {
         ThrowSystemError(errno, "cannot read the state of \"" + name + "\"");
     }
-    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > MaxThumbnailSourceBytes) {
+    if (!S_ISREG(st.st_mode)) {
         return std::nullopt;
     }
-    std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < data.size()) {
+    constexpr size_t Chunk = 1 << 20;
+    std::vector<uint8_t> data;
+    // Room once, for all that may be read: growing by doubling would briefly hold the copy too.
+    data.reserve(static_cast<size_t>(
+        std::min<uint64_t>(static_cast<uint64_t>(st.st_size) + Chunk, MaxThumbnailSourceBytes)));
+#if VEK_STORAGE_HAS_IMAGING
+    imaging::JpegEndFinder end;
+#endif
+    for (;;) {
+        if (data.size() >= MaxThumbnailSourceBytes) {
+            return std::nullopt;
+        }
+        size_t done = data.size();
+        data.resize(done + std::min<size_t>(Chunk, MaxThumbnailSourceBytes - done));
         ssize_t n = pread(fd.Get(), data.data() + done, data.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) {
+            data.resize(done);
             continue;
         }
         if (n < 0) {
             ThrowSystemError(errno, "cannot read \"" + name + "\"");
         }
+        data.resize(done + static_cast<size_t>(n));
         if (n == 0) {
-            break; // shrank meanwhile: what is there is what the decoder sees
+            return data; // the end of the file: what is there is what the decoder sees
         }
-        done += static_cast<size_t>(n);
+#if VEK_STORAGE_HAS_IMAGING
+        if (auto at = end.Find(data)) {
+            data.resize(*at);
+            return data;
+        }
+        if (end.Broken()) {
+            return data; // no JPEG: the decoder says so
+        }
+#endif
     }
-    data.resize(done);
-    return data;
 }
 
 #if VEK_STORAGE_HAS_IMAGING

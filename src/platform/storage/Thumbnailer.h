@@ -12,8 +12,9 @@
 
 namespace vek::storage {
 
-// Photos larger than this are not read into memory for a thumbnail.
-constexpr uint64_t MaxThumbnailSourceBytes = 256ull << 20;
+// A photo's thumbnail reads the file only up to the end of its image, and no more than this: a
+// larger image (or one whose end never comes) has none, so that a start stays light.
+constexpr uint64_t MaxThumbnailSourceBytes = 40ull << 20;
 
 // Blocking. The encoded JPEG thumbnail whose longer edge is about `targetEdge`, or nullopt when
 // the file is of no kind that has one or does not decode. I/O failures throw.
