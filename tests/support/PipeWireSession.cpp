@@ -53,6 +53,17 @@ std::string Tail(const std::string& text, size_t most = 600) {
     return text.size() <= most ? text : "..." + text.substr(text.size() - most);
 }
 
+// GStreamer's plugin registry as this user's processes share it.
+std::string SharedRegistry() {
+    if (const char* set = std::getenv("GST_REGISTRY_1_0")) {
+        return set;
+    }
+    if (const char* set = std::getenv("GST_REGISTRY")) {
+        return set;
+    }
+    return "/tmp/vek-gst-registry-" + std::to_string(getuid()) + ".bin";
+}
+
 } // namespace
 
 // --- ChildProcess ---
@@ -276,7 +287,10 @@ std::vector<std::pair<std::string, std::string>> PipeWireSession::Environment() 
             {"XDG_CONFIG_HOME", (_root / "config").string()},
             {"XDG_STATE_HOME", (_root / "state").string()},
             // No sound server of the user's is reached through PulseAudio either.
-            {"PULSE_SERVER", "unix:" + (_runtime / "no-pulse").string()}};
+            {"PULSE_SERVER", "unix:" + (_runtime / "no-pulse").string()},
+            // One plugin registry for every session: a private home would make each GStreamer
+            // process of a new session scan every plugin again, seconds on a busy machine.
+            {"GST_REGISTRY_1_0", SharedRegistry()}};
 }
 
 std::string PipeWireSession::EnvPrefix() const {
@@ -505,7 +519,7 @@ std::unique_ptr<ChildProcess> PipeWireSession::PublishNode(const std::vector<std
             probe.push_back(key + "=" + value);
         }
         probe.insert(probe.end(),
-                     {"timeout", "3", "gst-launch-1.0", "-q", "pipewiresrc",
+                     {"timeout", "10", "gst-launch-1.0", "-q", "pipewiresrc",
                       "target-object=" + NodeSerial(name), "num-buffers=2", "!", caps, "!", "fakesink"});
         for (int link = 0; link < kFirstLinks; ++link) {
             bool probed = Run(probe).ExitCode == 0;
