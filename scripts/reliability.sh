@@ -150,7 +150,7 @@ inspect() {
   left=$(find "$home/Pictures" -type f 2>/dev/null | wc -l)
   camera "$home" "$work/limit.txt" >/dev/null 2>&1
   after=$(find "$home/Pictures" -type f -name 'VEKPhoto_*' 2>/dev/null | wc -l)
-  say "file limit (32 KiB): exit $status, files left $left; without the limit: $after photos saved"
+  say "file limit (64 KiB): exit $status, files left $left; without the limit: $after photos saved"
   [ "$status" = 0 ] && [ "$left" -eq 0 ] && [ "$after" -eq 2 ] || fail "the file limit broke the run"
 }
 
