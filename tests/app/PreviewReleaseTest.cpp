@@ -143,7 +143,8 @@ TEST_F(PreviewRelease, TheRecordLimitStopsTheVideoAndThePreviewGoesOn) {
     EXPECT_FALSE(rear->IsRecording());
     EXPECT_TRUE(rear->IsPreviewing());
     EXPECT_TRUE(Element("TakeButton")->IsEnabled());
-    EXPECT_EQ(Icon("TakeButtonImage"), "/Assets/Buttons/take_video_recording.png");
+    EXPECT_EQ(Icon("TakeButtonImage"), "/Assets/Buttons/take_video.png")
+        << "the shutter shows nothing records";
 
     // The next press, with no recording running, starts a new one.
     now.Second = 30;

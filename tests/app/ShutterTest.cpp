@@ -66,16 +66,16 @@ TEST_F(Shutter, TheCameraKeyActsWithoutACameraAndTheFailedPhotoIsReported) {
     EXPECT_EQ(Element("TakeButton")->Visibility(), ui::Visibility::Visible);
 }
 
-TEST_F(Shutter, AFailedRecordingStartKeepsTheRecordingIconLeavesNoFileAndTheNextPressTriesAgain) {
+TEST_F(Shutter, AFailedRecordingStartShowsTheShutterReadyIsReportedLeavesNoFileAndTheNextPressTriesAgain) {
     Launch();
     ASSERT_TRUE(Click("SwitchCameraVideoButton"));
     rear->FailNext("PrepareRecordAsync", ErrorKind::General);
     ASSERT_TRUE(Click("TakeButton"));
     auto a = Access();
     EXPECT_FALSE(a.IsRecording());
-    EXPECT_EQ(Icon("TakeButtonImage"), "/Assets/Buttons/take_video_recording.png");
+    EXPECT_EQ(Icon("TakeButtonImage"), "/Assets/Buttons/take_video.png") << "nothing records";
     EXPECT_TRUE(FilesIn(Videos()).empty());
-    EXPECT_TRUE(Errors().empty()) << "a start that fails ends quietly";
+    EXPECT_EQ(Errors().size(), 1u) << "a start that fails says so";
 
     ASSERT_TRUE(Click("TakeButton"));
     EXPECT_EQ(CountOf(*rear, "PrepareRecordAsync"), 2);
@@ -93,6 +93,7 @@ TEST_F(Shutter, ARecordingRunsOnInPhotoModeAndTheNextVideoPressStopsIt) {
     ASSERT_TRUE(Click("SwitchCameraVideoButton"));
     EXPECT_EQ(Icon("TakeButtonImage"), "/Assets/Buttons/take_video.png");
     EXPECT_TRUE(a.IsRecording());
+    rear->EmitFramesUntil(rear->NowUs() + 100'000);
     ASSERT_TRUE(Click("TakeButton"));
     EXPECT_FALSE(a.IsRecording());
     EXPECT_TRUE(fs::exists(Videos() / "VEKVideo_20170304010509.mp4"));

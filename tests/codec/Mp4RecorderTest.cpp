@@ -173,6 +173,7 @@ TEST(Mp4RecorderTest, EncoderFallingBehindDropsQueuedFramesButAccountsForEveryFr
     recorder->Finish();
 
     EXPECT_EQ(recorder->FramesWritten() + recorder->FramesDropped(), pushed);
+    EXPECT_EQ(recorder->FramesLost(), recorder->FramesDropped()) << "every drop here is the encoder's lag";
     EXPECT_GT(recorder->FramesWritten(), 0);
     testing::ProbedVideo probed = Probe(path);
     ASSERT_TRUE(probed.Readable);
@@ -227,13 +228,14 @@ TEST(Mp4RecorderTest, FinishIsIdempotentAndTheDestructorFinishesAnOpenRecording)
     EXPECT_EQ(Probe(destroyed).FramesRead, 10);
 }
 
-TEST(Mp4RecorderTest, FinishWithoutFramesLeavesAReadableFile) {
+TEST(Mp4RecorderTest, FinishWithoutFramesLeavesNoFile) {
     ScratchFolder folder;
     std::string path = folder.File("empty.mp4");
     auto recorder = Mp4Recorder::Open({path, 160, 96, 30, 270});
+    EXPECT_EQ(ReadStoredRotation(path), 270) << "the header is written at the open";
     recorder->Finish();
     EXPECT_EQ(recorder->FramesWritten(), 0);
-    EXPECT_EQ(ReadStoredRotation(path), 270);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "a video without a frame would only pose as one";
 }
 
 TEST(Mp4RecorderTest, OpenRefusesSettingsItCannotRecord) {

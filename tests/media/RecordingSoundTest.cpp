@@ -160,7 +160,7 @@ TEST_F(RecordingSoundTest, MicrophoneThatCannotStartCostsTheSoundNotTheVideo) {
     RunTo(1'000'000);
     Run(recording->StopAsync());
     Run(recording->FinishAsync());
-    EXPECT_EQ(recording->FramesWritten(), 31); // frames 0 to 30 (at 1 s)
+    EXPECT_EQ(recording->FramesWritten(), 30); // frames 1 to 30: those after the start, up to 1 s
     auto notices = Notices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find("without sound"), std::string::npos) << notices[0];
@@ -177,7 +177,7 @@ TEST_F(RecordingSoundTest, MicrophoneFailingMidwayEndsTheSoundAndTheVideoGoesOn)
     EXPECT_EQ(recording->CurrentState(), LowLagMediaRecording::State::Started);
     Run(recording->StopAsync());
     Run(recording->FinishAsync());
-    EXPECT_EQ(recording->FramesWritten(), 61);
+    EXPECT_EQ(recording->FramesWritten(), 60);
     std::lock_guard lock(log->mutex);
     EXPECT_EQ(log->blocks.size(), 100u);
     EXPECT_EQ(log->audioEnds, 1);

@@ -24,6 +24,7 @@ struct FakeSinkLog {
     RecordingSinkSettings settings;
     std::vector<hardware::VideoFramePtr> frames;
     int finishes = 0;
+    int64_t lost = 0; // what the sink says it lost to a lagging encoder
     int opened = 0;
 };
 
@@ -37,6 +38,10 @@ public:
     void Finish() override {
         std::lock_guard lock(_log->mutex);
         ++_log->finishes;
+    }
+    int64_t FramesLost() const override {
+        std::lock_guard lock(_log->mutex);
+        return _log->lost;
     }
     int64_t FramesWritten() const override {
         std::lock_guard lock(_log->mutex);
@@ -152,14 +157,24 @@ TEST_F(RecordingTest, StateRulesFailClearlyOrDoNothingAndCorruptNothing) {
     Run(recording->StopAsync());   // after the finish: nothing
     Run(recording->FinishAsync()); // nothing
     EXPECT_EQ(log->finishes, 1);
-    EXPECT_EQ(FramesInSink(), 4u) << "frames at 0, 1/30, 2/30 and 3/30 s";
+    EXPECT_EQ(FramesInSink(), 3u) << "frames at 1/30, 2/30 and 3/30 s: those after the start's instant";
 
-    // One recording at a time per capture object.
+    // One recording at a time per capture object, from its prepare to its finish: a second
+    // prepare meanwhile opens nothing and leaves the first its frames.
+    int opened = log->opened;
     auto first = Run(capture->PrepareLowLagRecordToStorageFileAsync(Profile(360), NewFile()));
-    auto second = Run(capture->PrepareLowLagRecordToStorageFileAsync(Profile(360), NewFile()));
+    EXPECT_EQ(FailureOf(capture->PrepareLowLagRecordToStorageFileAsync(Profile(360), NewFile())),
+              ErrorKind::InvalidState)
+        << "prepared";
     Run(first->StartAsync());
-    EXPECT_EQ(FailureOf(second->StartAsync()), ErrorKind::InvalidState);
+    EXPECT_EQ(FailureOf(capture->PrepareLowLagRecordToStorageFileAsync(Profile(360), NewFile())),
+              ErrorKind::InvalidState)
+        << "running";
+    EXPECT_EQ(log->opened, opened + 1);
+    EXPECT_TRUE(rear->IsRecording());
     Run(first->FinishAsync());
+    auto next = Run(capture->PrepareLowLagRecordToStorageFileAsync(Profile(360), NewFile()));
+    Run(next->FinishAsync());
 }
 
 TEST_F(RecordingTest, BadProfilesAreRefusedBeforeAnythingIsOpened) {
@@ -227,7 +242,7 @@ TEST_F(RecordingTest, ClosingTheCaptureObjectStillLetsTheRecordingFinishItsFile)
     Run(recording->StopAsync());
     Run(recording->FinishAsync());
     EXPECT_EQ(log->finishes, 1);
-    EXPECT_EQ(FramesInSink(), 4u);
+    EXPECT_EQ(FramesInSink(), 3u);
 }
 
 TEST_F(RecordingTest, RecordingDroppedBeforeItsFinishStillCompletesTheFile) {
@@ -256,7 +271,7 @@ TEST_F(RecordingTest, RecordingThroughTheMp4RecorderIsReadableWithItsRotation) {
         throw;
     }
     Run(recording->StartAsync());
-    rear->EmitFramesUntil(999'999); // frames 0 to 29
+    rear->EmitFramesUntil(1'000'000); // frames 1 to 30: a second after the start
     Run(recording->StopAsync());
     Run(recording->FinishAsync());
     EXPECT_EQ(recording->FramesWritten(), 30);
@@ -312,6 +327,31 @@ TEST_F(RecordingTest, RealTimeRecordLimitHandlerCanStopTheRecordingOnTheEventThr
     EXPECT_GE(FramesInSink(), 3u);
     Run(recording->FinishAsync());
     capture->Close(); // joins the camera's threads
+}
+
+TEST_F(RecordingTest, FramesLostToALaggingRecorderAreReportedWhenTheRecordingFinishes) {
+    std::vector<std::string> notices;
+    auto previous = SetRecordingNoticeHandler([&notices](const std::string& text) {
+        if (text.find("frames") != std::string::npos) { // not the sound's notices
+            notices.push_back(text);
+        }
+    });
+    auto capture = Initialized("rear");
+    for (int64_t lost : {0, 7}) {
+        log->lost = lost;
+        auto recording = Run(capture->PrepareLowLagRecordToStorageFileAsync(Profile(360), NewFile()));
+        Run(recording->StartAsync());
+        rear->EmitFramesUntil(rear->NowUs() + 100'000);
+        Run(recording->StopAsync());
+        EXPECT_EQ(notices.size(), 0u) << "not before the finish: " << (notices.empty() ? "" : notices[0]);
+        Run(recording->FinishAsync());
+        if (lost == 0) {
+            EXPECT_TRUE(notices.empty()) << "nothing to say";
+        }
+    }
+    SetRecordingNoticeHandler(previous);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("lost 7 of"), std::string::npos) << notices[0];
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <sstream>
 #include <tuple>
 
@@ -21,6 +22,41 @@ std::vector<nlohmann::json> JsonLines(const std::string& text) {
         lines.push_back(nlohmann::json::parse(line));
     }
     return lines;
+}
+
+// A headless run's time is virtual: the camera waits for the recorder, so a recording of N
+// seconds holds exactly N times 30 frames, in every run and wherever it starts.
+TEST(EndToEnd, AHeadlessRecordingHoldsEveryFrameOfItsVirtualTimeInEveryRun) {
+    if (!testing::HaveProgram("ffprobe")) {
+        GTEST_SKIP() << "ffprobe is not installed";
+    }
+    const struct {
+        int startMs;
+        int seconds;
+    } table[] = {{0, 1}, {17, 3}, {600, 3}};
+    for (const auto& row : table) {
+        for (int run = 0; run < 2; ++run) {
+            ProgramRun program;
+            auto script = program.WriteFile(
+                "record.txt", "wait " + std::to_string(row.startMs) + "\nclick SwitchCameraVideoButton\n" +
+                                  "click TakeButton\nwait " + std::to_string(row.seconds * 1000) +
+                                  "\nclick TakeButton\nquit\n");
+            auto result =
+                program.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
+            ASSERT_EQ(result.ExitCode, 0) << result.Err;
+            std::vector<std::filesystem::path> videos;
+            for (const auto& entry : std::filesystem::directory_iterator(program.Home() / "Videos" / "VEK")) {
+                videos.push_back(entry.path());
+            }
+            ASSERT_EQ(videos.size(), 1u);
+            auto probe = program.Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                     "stream=nb_read_frames -of default=nw=1:nk=1 " +
+                                     ShellQuote(videos[0].string()));
+            EXPECT_EQ(std::stoi(probe.Out), row.seconds * 30)
+                << "from " << row.startMs << " ms for " << row.seconds << " s, run " << run;
+            EXPECT_EQ(result.Err.find("lost"), std::string::npos) << result.Err;
+        }
+    }
 }
 
 TEST(EndToEnd, DumpThenQuitPrintsTheElementsAndThePageAndExitsZero) {
@@ -177,8 +213,8 @@ TEST(EndToEnd, AnUnreachableDisplaySaysItCouldNotConnect) {
     ProgramRun run;
     // A display number no X server answers on. The leak check is off: the X library that failed
     // to connect keeps its allocations to the end of the process.
-    auto result =
-        run.Run("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:8731 ASAN_OPTIONS=detect_leaks=0 @VEK@ --cameras rear,front");
+    auto result = run.Run("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:8731 "
+                          "ASAN_OPTIONS=detect_leaks=0 @VEK@ --cameras rear,front");
     EXPECT_EQ(result.ExitCode, 3);
     EXPECT_NE(result.Err.find("vek-camera: could not connect to the display DISPLAY=:8731"),
               std::string::npos)
@@ -192,7 +228,8 @@ TEST(EndToEnd, AMissingPackageFolderNamesWhereItWasLookedFor) {
     auto alone = run.Home() / "alone" / "bin";
     std::filesystem::create_directories(alone);
     std::filesystem::copy_file(VEK_CAMERA_BINARY, alone / "vek-camera");
-    auto result = run.Run(ShellQuote((alone / "vek-camera").string()) + " --cameras rear,front --headless --script - </dev/null");
+    auto result = run.Run(ShellQuote((alone / "vek-camera").string()) +
+                          " --cameras rear,front --headless --script - </dev/null");
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Err.rfind("vek-camera: ", 0), 0u) << result.Err;
     EXPECT_NE(result.Err.find((alone / "package").string()), std::string::npos) << result.Err;
@@ -202,7 +239,8 @@ TEST(EndToEnd, AMissingPackageFolderNamesWhereItWasLookedFor) {
 
 TEST(EndToEnd, ScriptErrorsBeginWithTheProgramName) {
     ProgramRun run;
-    auto result = run.Run("printf 'click NoSuchButton\\nfrobnicate\\n' | @VEK@ --cameras rear,front --headless --script -");
+    auto result = run.Run(
+        "printf 'click NoSuchButton\\nfrobnicate\\n' | @VEK@ --cameras rear,front --headless --script -");
     EXPECT_NE(result.Err.find("vek-camera: script line 1: click NoSuchButton: no such element"),
               std::string::npos)
         << result.Err;

@@ -215,6 +215,9 @@ private:
     bool _mirroringPreview = false;
     bool _externalCamera = false;
     std::shared_ptr<media::LowLagMediaRecording> _mediaRecording;
+    // The last file before the running recording's: a recording that keeps no frame leaves no
+    // file, and the gallery goes back to this one.
+    std::shared_ptr<storage::StorageFile> _fileBeforeRecording;
     std::string FileNamePrefix = "VEK";
     std::string FolderName = "VEK";
     std::shared_ptr<storage::StorageFile> LastFileCreated;

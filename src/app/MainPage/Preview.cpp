@@ -149,6 +149,10 @@ foundation::FireAndForget MainPage::MediaCapture_RecordLimitationExceeded(media:
         co_return;
     }
     co_await StopRecordingAsync();
+    // The shutter shows that nothing records any more (a limit, or a disk that filled up).
+    if (!_cameraMode && !_isRecording) {
+        ShowIcon(TakeButtonImage, "/Assets/Buttons/take_video.png");
+    }
     UpdateCaptureControls();
 }
 

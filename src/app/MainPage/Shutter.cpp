@@ -35,6 +35,11 @@ foundation::Task<void> MainPage::ShutterAsync(bool fromCameraKey) {
     if (!_isRecording) {
         ShowIcon(TakeButtonImage, "/Assets/Buttons/take_video_recording.png");
         co_await StartRecordingAsync();
+        // What is true once the start is over (a press meanwhile may have shown otherwise).
+        if (!_cameraMode) {
+            ShowIcon(TakeButtonImage, _isRecording ? "/Assets/Buttons/take_video_recording.png"
+                                                   : "/Assets/Buttons/take_video.png");
+        }
     } else {
         ShowIcon(TakeButtonImage, "/Assets/Buttons/take_video.png");
         co_await StopRecordingAsync();

@@ -2,13 +2,15 @@
 #include "app/MainPage/MainPage.h"
 
 #include "platform/foundation/DateTime.h"
+#include "platform/foundation/UnhandledError.h"
 #include "platform/media/MediaEncodingProfile.h"
 
 namespace VEK {
 
 foundation::Task<void> MainPage::StartRecordingAsync() {
     std::shared_ptr<storage::StorageFile> videoFile;
-    bool prepared = false;
+    std::shared_ptr<media::LowLagMediaRecording> prepared;
+    std::exception_ptr failure;
     try {
         auto name =
             foundation::FormatDateTime(foundation::LocalNow(), FileNamePrefix + "Video_yyyyMMddhhmmss.mp4");
@@ -25,20 +27,32 @@ foundation::Task<void> MainPage::StartRecordingAsync() {
             foundation::Throw(foundation::ErrorKind::InvalidState, "no camera is held");
         }
         _mediaRecording = co_await capture->PrepareLowLagRecordToStorageFileAsync(profile, videoFile);
-        prepared = true;
+        prepared = _mediaRecording;
         if (_mediaRecording) {
             co_await _mediaRecording->StartAsync();
         }
         _isRecording = true;
+        _fileBeforeRecording = LastFileCreated;
         LastFileCreated = videoFile;
+        co_return;
     } catch (...) {
-        // A recording that does not start ends quietly.
+        failure = std::current_exception();
     }
-    if (videoFile && !prepared) {
-        // Nothing was prepared into the file: an empty video would only pose as a capture.
+    // A recording that cannot start is said so, and leaves neither a file that would pose as a
+    // video nor a prepared recording that would keep the camera from the next one.
+    foundation::ReportUnhandledError(failure);
+    if (prepared) {
+        try {
+            co_await prepared->FinishAsync();
+        } catch (...) {
+            foundation::ReportUnhandledError(std::current_exception());
+        }
+    }
+    if (videoFile) {
         try {
             co_await videoFile->DeleteAsync();
         } catch (...) {
+            // Already gone: the finish of a recording without a frame removes its file.
         }
     }
 }
@@ -54,6 +68,11 @@ foundation::Task<void> MainPage::StopRecordingAsync() {
         co_await recording->StopAsync();
     }
     co_await _mediaRecording->FinishAsync();
+    // Stopped before its first frame: the recording left no file, and the last capture is again
+    // the one before it.
+    if (recording->FramesWritten() == 0 && LastFileCreated && LastFileCreated->Path() == recording->Path()) {
+        LastFileCreated = _fileBeforeRecording;
+    }
 }
 
 } // namespace VEK

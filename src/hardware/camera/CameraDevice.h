@@ -64,6 +64,10 @@ public:
     virtual foundation::Task<void> StartRecordAsync() = 0;
     virtual foundation::Task<void> StopRecordAsync() = 0;
     virtual foundation::Task<void> FinishRecordAsync() = 0;
+    // True when frames come on the host's virtual clock rather than in real time: then a frame
+    // handed to OnRecordFrame may be waited for (virtual time stops until the recorder has it),
+    // and none is ever dropped.
+    virtual bool PacedByHost() const { return false; }
 };
 
 } // namespace vek::hardware

@@ -726,7 +726,10 @@ VideoFramePtr SimulatedCamera::RenderPreviewFrame() {
 bool SimulatedCamera::Deliver(uint64_t /*index*/, int64_t timestampUs) {
     std::unique_lock lock(_mutex);
     bool preview = _previewing;
-    bool record = _recording && timestampUs >= _recordStartUs;
+    // On the host's clock a recording holds the frames after the instant of its start up to its
+    // stop: every N seconds of it hold exactly N times the frame rate, wherever they begin.
+    bool record = _recording && (_pacing == FramePacing::Manual ? timestampUs > _recordStartUs
+                                                                : timestampUs >= _recordStartUs);
     if (!preview && !record) {
         return false;
     }

@@ -91,6 +91,7 @@ public:
     foundation::Task<void> StartRecordAsync() override;
     foundation::Task<void> StopRecordAsync() override;
     foundation::Task<void> FinishRecordAsync() override;
+    bool PacedByHost() const override { return Pacing() == FramePacing::Manual; }
 
     // --- host and tests ---
     void SetCapabilities(CameraCapabilities capabilities);

@@ -1,6 +1,7 @@
 #include "platform/media/CaptureSession.h"
 
 #include "platform/foundation/PlatformError.h"
+#include "platform/foundation/UnhandledError.h"
 #include "platform/media/CaptureStatus.h"
 #include "platform/media/MediaCapture.h"
 #include "platform/media/RecordingSink.h"
@@ -107,6 +108,36 @@ int CaptureSession::Rotation() const {
     return _rotation;
 }
 
+uint64_t CaptureSession::ReserveRecording(const char* operation) {
+    std::lock_guard lock(_mutex);
+    if (_recordingTicket != 0) {
+        Throw(ErrorKind::InvalidState,
+              std::string(operation) + ": another recording is prepared or running on this capture object");
+    }
+    _recordingTicket = ++_lastTicket;
+    return _recordingTicket;
+}
+
+void CaptureSession::ReleaseRecording(uint64_t ticket) {
+    std::lock_guard lock(_mutex);
+    if (ticket != 0 && _recordingTicket == ticket) {
+        _recordingTicket = 0;
+    }
+}
+
+void CaptureSession::OnRecordingFailed(const IRecordingSink* sink, const std::string& message) {
+    foundation::ReportUnhandledError(std::make_exception_ptr(
+        foundation::PlatformError(ErrorKind::General, "recording failed: " + message)));
+    bool receiving = false;
+    {
+        std::lock_guard lock(_mutex);
+        receiving = sink != nullptr && _recordSink.get() == sink;
+    }
+    if (receiving) {
+        OnRecordLimitationExceeded();
+    }
+}
+
 void CaptureSession::BeginRecording(const std::shared_ptr<IRecordingSink>& sink) {
     std::lock_guard lock(_mutex);
     if (_phase != Phase::Initialized) {
@@ -134,11 +165,16 @@ void CaptureSession::OnPreviewFrame(const hardware::VideoFramePtr& frame) {
 
 void CaptureSession::OnRecordFrame(const hardware::VideoFramePtr& frame) {
     std::shared_ptr<IRecordingSink> sink;
+    std::shared_ptr<hardware::CameraDevice> camera;
     {
         std::lock_guard lock(_mutex);
         sink = _recordSink;
+        camera = _camera;
     }
-    if (sink) {
+    bool paced = camera && camera->PacedByHost();
+    if (sink && paced) {
+        sink->PushFrameAndWait(frame);
+    } else if (sink) {
         sink->PushFrame(frame);
     }
 }

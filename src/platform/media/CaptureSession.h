@@ -42,6 +42,17 @@ public:
     void SetRotation(int degrees);
     int Rotation() const;
 
+    // One recording at a time per capture object, from its prepare to its finish: a second
+    // prepare meanwhile fails with InvalidState (naming `operation`) instead of taking the
+    // camera's record stream from the first. Returns the ticket that releases it.
+    uint64_t ReserveRecording(const char* operation);
+    void ReleaseRecording(uint64_t ticket);
+
+    // A recording's writer failed while frames came in: reported at once, and the capture
+    // object's owner told that the recording cannot go on (the record-limit event) while it
+    // still receives frames.
+    void OnRecordingFailed(const IRecordingSink* sink, const std::string& message);
+
     // Frames of the record stream go to this sink from now on; InvalidState when another
     // recording receives them.
     void BeginRecording(const std::shared_ptr<IRecordingSink>& sink);
@@ -69,6 +80,8 @@ private:
     hardware::VideoFramePtr _latest;
     int _rotation = 0;
     std::shared_ptr<IRecordingSink> _recordSink;
+    uint64_t _recordingTicket = 0; // the reserving recording's, 0 when free
+    uint64_t _lastTicket = 0;
 };
 
 } // namespace detail

@@ -15,9 +15,10 @@ using foundation::Throw;
 
 LowLagMediaRecording::LowLagMediaRecording(std::shared_ptr<detail::CaptureSession> session,
                                            std::shared_ptr<IRecordingSink> sink, std::string path,
+                                           uint64_t ticket, std::shared_ptr<detail::RecordingFailure> failure,
                                            std::shared_ptr<detail::RecordingAudio> audio)
-    : _session(std::move(session)), _sink(std::move(sink)), _path(std::move(path)), _audio(std::move(audio)) {
-}
+    : _session(std::move(session)), _sink(std::move(sink)), _path(std::move(path)), _ticket(ticket),
+      _failure(std::move(failure)), _audio(std::move(audio)) {}
 
 LowLagMediaRecording::~LowLagMediaRecording() {
     // A recording dropped before its finish still leaves a complete file.
@@ -29,9 +30,12 @@ LowLagMediaRecording::~LowLagMediaRecording() {
         try {
             _sink->Finish();
         } catch (...) {
-            foundation::ReportUnhandledError(std::current_exception());
+            if (!_failure || !_failure->Reported) {
+                foundation::ReportUnhandledError(std::current_exception());
+            }
         }
     }
+    _session->ReleaseRecording(_ticket);
 }
 
 LowLagMediaRecording::State LowLagMediaRecording::CurrentState() const {
@@ -127,10 +131,37 @@ Task<void> LowLagMediaRecording::FinishAsync() {
         co_await camera->FinishRecordAsync();
     }
     auto sink = _sink;
-    auto finish = [sink] { sink->Finish(); };
-    co_await foundation::RunOnExecutorAsync(std::move(finish));
-    std::lock_guard lock(_mutex);
-    _state = State::Finished;
+    auto failure = _failure;
+    auto finish = [sink, failure] {
+        try {
+            sink->Finish();
+        } catch (...) {
+            // Reported when it happened; the file keeps what was written before it.
+            if (!failure || !failure->Reported) {
+                throw;
+            }
+        }
+    };
+    std::exception_ptr error;
+    try {
+        co_await foundation::RunOnExecutorAsync(std::move(finish));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // The writer is done either way: the capture object may prepare the next recording.
+    _session->ReleaseRecording(_ticket);
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    {
+        std::lock_guard lock(_mutex);
+        _state = State::Finished;
+    }
+    if (int64_t lost = sink->FramesLost(); lost > 0) {
+        ReportRecordingNotice("the recording " + _path + " lost " + std::to_string(lost) + " of " +
+                              std::to_string(lost + sink->FramesWritten()) +
+                              " frames: the recorder fell behind the camera");
+    }
 }
 
 } // namespace vek::media

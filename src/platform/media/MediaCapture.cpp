@@ -3,6 +3,7 @@
 #include "hardware/camera/CameraRegistry.h"
 #include "platform/foundation/Executor.h"
 #include "platform/foundation/PlatformError.h"
+#include "platform/foundation/UnhandledError.h"
 #include "platform/media/CaptureSession.h"
 #include "platform/media/PhotoEncoder.h"
 #include "platform/media/RecordingAudio.h"
@@ -197,6 +198,8 @@ MediaCapture::PrepareLowLagRecordToStorageFileAsync(std::shared_ptr<MediaEncodin
     auto stream = camera->Stream(hardware::CameraStream::Record);
     RecordingSinkSettings settings;
     settings.Path = file->Path();
+    settings.Folder = file->Folder();
+    settings.Name = file->Name();
     settings.Width = stream.Width;
     settings.Height = stream.Height;
     settings.FramesPerSecond = stream.FramesPerSecond;
@@ -217,36 +220,50 @@ MediaCapture::PrepareLowLagRecordToStorageFileAsync(std::shared_ptr<MediaEncodin
             settings.RotationDegrees = r;
         }
     }
-    co_await camera->PrepareRecordAsync();
-    // The recording's sound: the microphone is started now so that it is running when the
-    // first frame comes; without one the video is recorded without sound.
-    auto startAudio = [] { return detail::StartRecordingAudio(); };
-    std::shared_ptr<detail::RecordingAudio> audio =
-        co_await foundation::RunOnExecutorAsync(std::move(startAudio));
-    if (audio) {
-        settings.AudioChannels = audio->Channels();
-    }
-    auto open = [settings] { return std::shared_ptr<IRecordingSink>(OpenRecordingSink(settings)); };
+    // Taken before the first wait: a second prepare meanwhile fails instead of taking the camera's
+    // record stream from this one.
+    uint64_t ticket = session->ReserveRecording("PrepareLowLagRecordToStorageFileAsync");
+    auto failure = std::make_shared<detail::RecordingFailure>();
+    std::weak_ptr<detail::CaptureSession> weakSession = session;
+    settings.OnFailure = [weakSession, failure](const std::string& message) {
+        failure->Reported = true;
+        if (auto alive = weakSession.lock()) {
+            alive->OnRecordingFailed(failure->Sink.load(), message);
+        } else {
+            foundation::ReportUnhandledError(std::make_exception_ptr(
+                foundation::PlatformError(ErrorKind::General, "recording failed: " + message)));
+        }
+    };
     std::shared_ptr<IRecordingSink> sink;
+    std::shared_ptr<detail::RecordingAudio> audio;
     try {
+        co_await camera->PrepareRecordAsync();
+        // The recording's sound: the microphone is started now so that it is running when the
+        // first frame comes; without one the video is recorded without sound.
+        auto startAudio = [] { return detail::StartRecordingAudio(); };
+        audio = co_await foundation::RunOnExecutorAsync(std::move(startAudio));
+        if (audio) {
+            settings.AudioChannels = audio->Channels();
+        }
+        auto open = [settings] { return std::shared_ptr<IRecordingSink>(OpenRecordingSink(settings)); };
         sink = co_await foundation::RunOnExecutorAsync(std::move(open));
+        failure->Sink = sink.get();
+        if (session->IsClosed()) {
+            sink->Finish();
+            Throw(ErrorKind::InvalidState,
+                  "PrepareLowLagRecordToStorageFileAsync: the capture object is closed");
+        }
     } catch (...) {
         if (audio) {
             audio->Stop();
         }
+        session->ReleaseRecording(ticket);
         throw;
-    }
-    if (session->IsClosed()) {
-        if (audio) {
-            audio->Stop();
-        }
-        sink->Finish();
-        Throw(ErrorKind::InvalidState, "PrepareLowLagRecordToStorageFileAsync: the capture object is closed");
     }
     if (audio) {
         audio->Attach(sink);
     }
-    co_return std::make_shared<LowLagMediaRecording>(session, std::move(sink), settings.Path,
+    co_return std::make_shared<LowLagMediaRecording>(session, std::move(sink), settings.Path, ticket, failure,
                                                      std::move(audio));
 }
 

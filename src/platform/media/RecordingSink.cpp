@@ -1,6 +1,7 @@
 #include "platform/media/RecordingSink.h"
 
 #include "platform/foundation/PlatformError.h"
+#include "platform/storage/FolderHandle.h"
 
 #include <cstdio>
 #include <mutex>
@@ -22,10 +23,14 @@ class Mp4RecordingSink final : public IRecordingSink {
 public:
     explicit Mp4RecordingSink(std::unique_ptr<Mp4Recorder> recorder) : _recorder(std::move(recorder)) {}
     void PushFrame(hardware::VideoFramePtr frame) override { _recorder->PushFrame(std::move(frame)); }
+    void PushFrameAndWait(hardware::VideoFramePtr frame) override {
+        _recorder->PushFrameAndWait(std::move(frame));
+    }
     void PushAudio(hardware::AudioBlockPtr block) override { _recorder->PushAudio(std::move(block)); }
     void EndAudio() override { _recorder->EndAudio(); }
     void Finish() override { _recorder->Finish(); }
     int64_t FramesWritten() const override { return _recorder->FramesWritten(); }
+    int64_t FramesLost() const override { return _recorder->FramesLost(); }
 
 private:
     std::unique_ptr<Mp4Recorder> _recorder;
@@ -35,7 +40,13 @@ private:
 std::unique_ptr<IRecordingSink> OpenMp4(const RecordingSinkSettings& settings) {
 #if VEK_MEDIA_MP4
     Mp4RecorderSettings recorder;
-    recorder.Path = settings.Path;
+    if (settings.Folder) {
+        recorder.Folder = settings.Folder->Fd();
+        recorder.Path = settings.Name;
+    } else {
+        recorder.Path = settings.Path;
+    }
+    recorder.OnFailure = settings.OnFailure;
     recorder.Width = settings.Width;
     recorder.Height = settings.Height;
     recorder.FramesPerSecond = settings.FramesPerSecond;

@@ -37,6 +37,10 @@ std::string StorageFile::Path() const {
     return _entry->Path();
 }
 
+const std::shared_ptr<const FolderHandle>& StorageFile::Folder() const {
+    return _entry->Folder();
+}
+
 std::string StorageFile::FileType() const {
     return std::string(Extension(_entry->Name()));
 }

@@ -30,6 +30,8 @@ public:
     // the next free variant, and these tell the name it has.
     std::string Name() const;
     std::string Path() const; // absolute
+    // The folder the file is in, held open: writers open the file through it, never by path.
+    const std::shared_ptr<const FolderHandle>& Folder() const;
     // The extension with its dot, as written in the name (".jpg"), or empty.
     std::string FileType() const;
 

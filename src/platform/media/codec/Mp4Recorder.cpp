@@ -3,17 +3,26 @@
 #include "platform/foundation/PlatformError.h"
 #include "platform/media/codec/AacTrack.h"
 #include "platform/media/codec/FfmpegHandles.h"
+#include "platform/media/codec/FileIo.h"
+#include "platform/media/codec/Mp4Remux.h"
 #include "platform/media/codec/X264Settings.h"
+#include "platform/storage/TemporaryFile.h"
+#include "platform/storage/UniqueFd.h"
 
 extern "C" {
 #include <libavutil/display.h>
 #include <libavutil/mathematics.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -70,11 +79,40 @@ AVBufferRef* WrapFrame(const hardware::VideoFramePtr& frame) {
     return buffer;
 }
 
+std::atomic<FinishStepHook> finishStepHook{nullptr};
+
+void Step(FinishStep step) {
+    if (FinishStepHook hook = finishStepHook.load()) {
+        hook(step);
+    }
+}
+
+std::string SystemText(int error) {
+    return std::strerror(error);
+}
+
+// The entry `name` in `dirFd` is the very file open as `fd`.
+bool SameEntry(int dirFd, const std::string& name, int fd) {
+    struct stat byName {};
+    struct stat byFd {};
+    if (fstatat(dirFd, name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) != 0 || fstat(fd, &byFd) != 0) {
+        return false;
+    }
+    return byFd.st_nlink > 0 && byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
+}
+
 } // namespace
+
+void SetFinishStepHook(FinishStepHook hook) {
+    finishStepHook.store(hook);
+}
 
 struct Mp4Recorder::State {
     Mp4RecorderSettings Settings;
-    ffmpeg::OutputFormatPtr Format;
+    storage::UniqueFd Folder; // the folder the file is in
+    std::string Name;         // the file's name in it
+    std::unique_ptr<ffmpeg::FileIo> Io;
+    ffmpeg::OutputFormatPtr Format; // its pb is Io's, detached before it goes
     ffmpeg::CodecContextPtr Encoder;
     ffmpeg::FramePtr Picture;
     ffmpeg::PacketPtr Packet;
@@ -89,17 +127,22 @@ struct Mp4Recorder::State {
     std::deque<hardware::AudioBlockPtr> AudioQueue; // guarded by Mutex
     bool AudioEnding = false;                       // guarded by Mutex
     bool Closing = false;                           // guarded by Mutex
-    std::unique_ptr<AacTrack> Audio;                // worker thread only once running
-    bool HasAudio = false;                          // set before the worker starts
+    uint64_t Pushed = 0;                            // frames queued; guarded by Mutex
+    uint64_t Handled = 0;                           // frames taken off the queue; guarded by Mutex
+    std::condition_variable HandledChanged;
+    std::unique_ptr<AacTrack> Audio; // worker thread only once running
+    bool HasAudio = false;           // set before the worker starts
     std::atomic<int64_t> AudioPackets{0};
 
     std::atomic<int64_t> Written{0};
     std::atomic<int64_t> Dropped{0};
+    std::atomic<int64_t> Lost{0};
 
     // Worker thread only (read by Finish after the join).
     bool HaveOrigin = false;
     int64_t OriginUs = 0;
     int64_t LastPts = AV_NOPTS_VALUE;
+    int64_t Committed = 0; // bytes of the file that end with a whole box
     std::string Error;
 
     std::thread Worker;
@@ -107,16 +150,58 @@ struct Mp4Recorder::State {
     bool Finished = false; // guarded by FinishMutex
 
     void Run() noexcept;
+    void Handle(hardware::VideoFramePtr frame);
     void Encode(const hardware::VideoFrame* frame); // null drains the encoder
     void WritePacket(AVPacket* packet);
     void ProcessAudio(const hardware::AudioBlockPtr& block); // null ends the sound track
     void FinishAudio();
+    // Keeps the first failure and tells the owner of it, once.
     void Fail(const std::string& message) {
-        if (Error.empty()) {
-            Error = message;
+        if (!Error.empty()) {
+            return;
+        }
+        Error = message;
+        if (Settings.OnFailure) {
+            try {
+                Settings.OnFailure(Error);
+            } catch (...) {
+                // Finish reports the failure again to its caller.
+            }
         }
     }
+    // The data written since the last whole box reached the file, or writing failed: then the
+    // file is cut back to its last whole fragment, so every reader still opens it.
+    void CommitOrCutBack();
+    void DetachFile() noexcept {
+        if (Format) {
+            Format->pb = nullptr;
+        }
+        Format.reset();
+        Io.reset();
+    }
+    // After the worker ended: the plain MP4 renamed over the fragments, or no file at all.
+    void CompleteFile();
+    void OpenFile();
+    void DetachAndRemove();
+    ~State() { DetachFile(); }
 };
+
+void Mp4Recorder::State::CommitOrCutBack() {
+    if (Format->pb == nullptr) {
+        return;
+    }
+    avio_flush(Format->pb);
+    if (Io->Error() == 0 && Format->pb->error >= 0) {
+        Committed = Io->End();
+        return;
+    }
+    int error = Io->Error() != 0 ? Io->Error() : EIO;
+    std::string message = "cannot write " + Settings.Path + ": " + SystemText(error);
+    if (ftruncate(Io->Fd(), Committed) != 0) {
+        message += "; nor cut it back to its last whole fragment: " + SystemText(errno);
+    }
+    Fail(message);
+}
 
 void Mp4Recorder::State::Run() noexcept {
     for (;;) {
@@ -144,9 +229,40 @@ void Mp4Recorder::State::Run() noexcept {
             ProcessAudio(audio);
             continue;
         }
+        Handle(std::move(frame));
+        {
+            std::lock_guard lock(Mutex);
+            ++Handled;
+        }
+        HandledChanged.notify_all();
+    }
+
+    FinishAudio();
+    CommitOrCutBack();
+    if (Error.empty()) {
+        try {
+            Encode(nullptr);
+        } catch (const std::exception& error) {
+            Fail(error.what());
+        }
+        CommitOrCutBack();
+    }
+    // The trailer completes the last fragment and adds the fragment index. After a failure the
+    // file stays as it was cut: a trailer then would only add a broken box.
+    if (Error.empty()) {
+        int result = av_write_trailer(Format.get());
+        if (result < 0) {
+            Fail("cannot complete the MP4 file: " + ffmpeg::ErrorText(result));
+        }
+        CommitOrCutBack();
+    }
+}
+
+void Mp4Recorder::State::Handle(hardware::VideoFramePtr frame) {
+    {
         if (!Error.empty()) {
             Dropped.fetch_add(1);
-            continue;
+            return;
         }
         if (!HaveOrigin) {
             HaveOrigin = true;
@@ -164,7 +280,7 @@ void Mp4Recorder::State::Run() noexcept {
         if (pts <= LastPts && LastPts != AV_NOPTS_VALUE) {
             if (LastPts - pts < TrackBase.den) {
                 Dropped.fetch_add(1); // a repeated or reordered frame: the track's time must advance
-                continue;
+                return;
             }
             // The camera's clock went back by more than a second (it restarted): carry on one
             // frame after the last one instead of losing the rest of the recording.
@@ -178,7 +294,7 @@ void Mp4Recorder::State::Run() noexcept {
             if (picture->buf[0] == nullptr) {
                 Fail("out of memory");
                 Dropped.fetch_add(1);
-                continue;
+                return;
             }
             picture->format = AV_PIX_FMT_YUV420P;
             picture->width = frame->Width;
@@ -195,37 +311,16 @@ void Mp4Recorder::State::Run() noexcept {
             Fail(error.what());
         }
         av_frame_unref(Picture.get());
-    }
-
-    FinishAudio();
-    if (Error.empty()) {
-        try {
-            Encode(nullptr);
-        } catch (const std::exception& error) {
-            Fail(error.what());
-        }
-    }
-    // The trailer completes the last fragment and adds the fragment index; even after a failure
-    // it is worth trying so that what was recorded stays playable.
-    int result = av_write_trailer(Format.get());
-    if (result < 0) {
-        Fail("cannot complete the MP4 file: " + ffmpeg::ErrorText(result));
-    }
-    if (Format->pb != nullptr) {
-        avio_flush(Format->pb);
-        if (Format->pb->error < 0) {
-            Fail("cannot write the MP4 file: " + ffmpeg::ErrorText(Format->pb->error));
-        }
-        result = avio_closep(&Format->pb);
-        if (result < 0) {
-            Fail("cannot close the MP4 file: " + ffmpeg::ErrorText(result));
-        }
+        CommitOrCutBack();
     }
 }
 
 void Mp4Recorder::State::WritePacket(AVPacket* packet) {
     int result = av_write_frame(Format.get(), packet);
     if (result < 0) {
+        if (Io->Error() != 0 || Format->pb->error < 0) {
+            return; // a write error: CommitOrCutBack cuts the file back and reports it
+        }
         Throw(ErrorKind::General, "cannot write the MP4 file: " + ffmpeg::ErrorText(result));
     }
 }
@@ -245,6 +340,7 @@ void Mp4Recorder::State::ProcessAudio(const hardware::AudioBlockPtr& block) {
     } catch (const std::exception& error) {
         Fail(error.what());
     }
+    CommitOrCutBack();
 }
 
 void Mp4Recorder::State::FinishAudio() {
@@ -284,10 +380,54 @@ void Mp4Recorder::State::Encode(const hardware::VideoFrame* frame) {
         result = av_write_frame(Format.get(), Packet.get());
         av_packet_unref(Packet.get());
         if (result < 0) {
+            if (Io->Error() != 0 || Format->pb->error < 0) {
+                return; // a write error: CommitOrCutBack cuts the file back and reports it
+            }
             Throw(ErrorKind::General, "cannot write the MP4 file: " + ffmpeg::ErrorText(result));
         }
         Written.fetch_add(1);
     }
+}
+
+// Opens the folder and the file in it (through the folder's descriptor: the folder's own path
+// may be longer than any path the system takes).
+void Mp4Recorder::State::OpenFile() {
+    State& state = *this;
+    const std::string& path = state.Settings.Path;
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    state.Name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (state.Name.empty() || state.Name == "." || state.Name == "..") {
+        Throw(ErrorKind::InvalidArgument, "a recording needs a file name: \"" + path + "\"");
+    }
+    state.Folder =
+        storage::UniqueFd(openat(state.Settings.Folder, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!state.Folder) {
+        Throw(ErrorKind::General, "cannot open the folder of " + path + ": " + SystemText(errno));
+    }
+    // Read too: the finish reads the fragments back. A new file, or an empty one made for the
+    // recording; never a file that holds something.
+    int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
+    int fd = openat(state.Folder.Get(), state.Name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        fd = openat(state.Folder.Get(), state.Name.c_str(), flags);
+    }
+    if (fd < 0) {
+        Throw(ErrorKind::General, "cannot open " + path + " for writing: " + SystemText(errno));
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) {
+        ::close(fd);
+        Throw(ErrorKind::General, "cannot record into " + path + ": it is not a new, empty file");
+    }
+    state.Io = ffmpeg::FileIo::Open(fd, ffmpeg::FileIo::Mode::Write);
+}
+
+void Mp4Recorder::State::DetachAndRemove() {
+    if (Io && SameEntry(Folder.Get(), Name, Io->Fd())) {
+        unlinkat(Folder.Get(), Name.c_str(), 0);
+    }
+    DetachFile();
 }
 
 std::unique_ptr<Mp4Recorder> Mp4Recorder::Open(const Mp4RecorderSettings& settings) {
@@ -392,11 +532,8 @@ std::unique_ptr<Mp4Recorder> Mp4Recorder::Open(const Mp4RecorderSettings& settin
     av_dict_set(&format->metadata, RotationTag, rotationText.c_str(), 0);
     av_dict_set(&format->metadata, "comment", (CommentPrefix + rotationText).c_str(), 0);
 
-    result = avio_open(&format->pb, settings.Path.c_str(), AVIO_FLAG_WRITE);
-    if (result < 0) {
-        Throw(ErrorKind::General,
-              "cannot open " + settings.Path + " for writing: " + ffmpeg::ErrorText(result));
-    }
+    state->OpenFile();
+    format->pb = state->Io->Context();
     // Crash safety: an empty moov up front, one fragment per frame, each written through to the
     // file at once, so a killed recording keeps all but its last frame.
     format->flags |= AVFMT_FLAG_FLUSH_PACKETS;
@@ -405,15 +542,18 @@ std::unique_ptr<Mp4Recorder> Mp4Recorder::Open(const Mp4RecorderSettings& settin
         options.Set("movflags", "frag_every_frame+empty_moov+default_base_moof+use_metadata_tags");
         options.Set("flush_packets", "1");
         result = avformat_write_header(format, options.Address());
-        if (result < 0) {
-            Throw(ErrorKind::General, "cannot write the MP4 header: " + ffmpeg::ErrorText(result));
+        if (result >= 0) {
+            avio_flush(format->pb);
         }
     }
-    avio_flush(format->pb);
-    if (format->pb->error < 0) {
-        Throw(ErrorKind::General,
-              "cannot write " + settings.Path + ": " + ffmpeg::ErrorText(format->pb->error));
+    if (result < 0 || state->Io->Error() != 0 || format->pb->error < 0) {
+        int error = state->Io->Error();
+        // Nothing of the recording is in it: a header alone would only pose as a video.
+        state->DetachAndRemove();
+        Throw(ErrorKind::General, "cannot write " + settings.Path + ": " +
+                                      (error != 0 ? SystemText(error) : ffmpeg::ErrorText(result)));
     }
+    state->Committed = state->Io->End();
 
     size_t frameBytes = static_cast<size_t>(settings.Width) * settings.Height * 3 / 2;
     state->Capacity = std::max<size_t>(
@@ -426,7 +566,49 @@ std::unique_ptr<Mp4Recorder> Mp4Recorder::Open(const Mp4RecorderSettings& settin
 
 Mp4Recorder::Mp4Recorder(std::unique_ptr<State> state) : _state(std::move(state)) {}
 
+void Mp4Recorder::State::CompleteFile() {
+    int fd = Io->Fd();
+    Step(FinishStep::FragmentsComplete);
+    if (Written.load() == 0) {
+        // Not one frame: no video to keep.
+        if (SameEntry(Folder.Get(), Name, fd)) {
+            unlinkat(Folder.Get(), Name.c_str(), 0);
+        }
+        return;
+    }
+    // The fragments stay under the name until the plain file is complete: a kill at any instant
+    // leaves a playable video (the temporary of a killed finish is removed at the next start).
+    storage::TemporaryFile temporary = storage::CreateTemporaryFile(Folder.Get(), Name);
+    Step(FinishStep::TemporaryCreated);
+    try {
+        RemuxToPlainMp4(fd, temporary.Fd.Get());
+        Step(FinishStep::TemporaryWritten);
+        if (fsync(temporary.Fd.Get()) != 0) {
+            Throw(ErrorKind::General, "cannot write the finished video: " + SystemText(errno));
+        }
+        if (!SameEntry(Folder.Get(), Name, fd)) {
+            Throw(ErrorKind::General, "the video " + Settings.Path + " was moved before it was finished");
+        }
+        if (renameat(Folder.Get(), temporary.Name.c_str(), Folder.Get(), Name.c_str()) != 0) {
+            Throw(ErrorKind::General, "cannot put the finished video in place: " + SystemText(errno));
+        }
+    } catch (const std::exception& error) {
+        unlinkat(Folder.Get(), temporary.Name.c_str(), 0);
+        Throw(ErrorKind::General, std::string(error.what()) + " (the recording is kept as it was written)");
+    }
+    fsync(Folder.Get());
+    Step(FinishStep::Renamed);
+}
+
 void Mp4Recorder::PushFrame(hardware::VideoFramePtr frame) {
+    Push(std::move(frame), false);
+}
+
+void Mp4Recorder::PushFrameAndWait(hardware::VideoFramePtr frame) {
+    Push(std::move(frame), true);
+}
+
+void Mp4Recorder::Push(hardware::VideoFramePtr frame, bool wait) {
     if (!frame) {
         return;
     }
@@ -436,20 +618,28 @@ void Mp4Recorder::PushFrame(hardware::VideoFramePtr frame) {
         state.Dropped.fetch_add(1);
         return;
     }
-    {
-        std::lock_guard lock(state.Mutex);
-        if (state.Closing) {
-            state.Dropped.fetch_add(1);
-            return;
-        }
-        // Behind: the oldest frames go, so the recording stays current and memory stays bounded.
-        while (state.Queue.size() >= state.Capacity) {
-            state.Queue.pop_front();
-            state.Dropped.fetch_add(1);
-        }
-        state.Queue.push_back(std::move(frame));
+    std::unique_lock lock(state.Mutex);
+    if (wait) {
+        // Room first, so that this frame never pushes another out.
+        state.HandledChanged.wait(lock, [&] { return state.Queue.size() < state.Capacity || state.Closing; });
     }
+    if (state.Closing) {
+        state.Dropped.fetch_add(1);
+        return;
+    }
+    // Behind: the oldest frames go, so the recording stays current and memory stays bounded.
+    while (state.Queue.size() >= state.Capacity) {
+        state.Queue.pop_front();
+        ++state.Handled;
+        state.Dropped.fetch_add(1);
+        state.Lost.fetch_add(1);
+    }
+    state.Queue.push_back(std::move(frame));
+    uint64_t sequence = ++state.Pushed;
     state.Wake.notify_one();
+    if (wait) {
+        state.HandledChanged.wait(lock, [&] { return state.Handled >= sequence; });
+    }
 }
 
 void Mp4Recorder::PushAudio(hardware::AudioBlockPtr block) {
@@ -499,10 +689,17 @@ void Mp4Recorder::Finish() {
     }
     state.Wake.notify_one();
     state.Worker.join();
-    // Free the encoder and the file handle now, not when the recorder goes.
+    // Free the encoders now, not when the recorder goes.
     state.Audio.reset();
     state.Encoder.reset();
-    state.Format.reset();
+    if (state.Error.empty()) {
+        try {
+            state.CompleteFile();
+        } catch (const std::exception& error) {
+            state.Error = error.what();
+        }
+    }
+    state.DetachFile();
     if (!state.Error.empty()) {
         Throw(ErrorKind::General, "recording to " + state.Settings.Path + " failed: " + state.Error);
     }
@@ -518,6 +715,10 @@ int64_t Mp4Recorder::FramesDropped() const {
 
 int64_t Mp4Recorder::AudioPacketsWritten() const {
     return _state->AudioPackets.load();
+}
+
+int64_t Mp4Recorder::FramesLost() const {
+    return _state->Lost.load();
 }
 
 Mp4Recorder::~Mp4Recorder() {
