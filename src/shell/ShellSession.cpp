@@ -33,6 +33,9 @@
 #include "hardware/audio/MicrophoneRegistry.h"
 #include "hardware/audio/SimulatedMicrophone.h"
 #endif
+#if VEK_HARDWARE_GSTREAMER_LINKED
+#include "hardware/gstreamer/GstMicrophone.h"
+#endif
 
 #if VEK_MEDIA_LINKED
 #include "platform/media/CaptureStatus.h"
@@ -219,19 +222,28 @@ void ShellSession::ConfigureMicrophone() {
         registry.SetMicrophone(nullptr); // the user chose silence: nothing to report
         return;
     }
+    // One clock for picture and sound: the cameras' epoch.
+    auto epoch = std::chrono::steady_clock::now();
+#if VEK_HARDWARE_CAMERA_LINKED
+    for (const auto& device : hardware::CameraRegistry::Instance().Cameras()) {
+        if (auto camera = std::dynamic_pointer_cast<hardware::SimulatedCamera>(device)) {
+            epoch = camera->Epoch();
+            break;
+        }
+    }
+#endif
+#if VEK_HARDWARE_GSTREAMER_LINKED
+    // The system's microphone, in real time only: a headless run keeps a virtual clock that no
+    // real device follows, so it takes the simulated tone and sounds the same every run.
+    if (_options.Microphone == MicrophoneChoice::Auto && _time == SessionTime::RealTime &&
+        hardware::gst::GstMicrophone::SystemHasMicrophone()) {
+        registry.SetMicrophone(std::make_shared<hardware::gst::GstMicrophone>(std::string(), epoch));
+        return;
+    }
+#endif
     // The simulated tone goes with the simulated cameras (and is what `sim` asks for).
     if (_options.Microphone == MicrophoneChoice::Simulated || !_options.Cameras.empty()) {
         auto microphone = std::make_shared<hardware::SimulatedMicrophone>();
-        auto epoch = std::chrono::steady_clock::now();
-#if VEK_HARDWARE_CAMERA_LINKED
-        // One clock for picture and sound.
-        for (const auto& device : hardware::CameraRegistry::Instance().Cameras()) {
-            if (auto camera = std::dynamic_pointer_cast<hardware::SimulatedCamera>(device)) {
-                epoch = camera->Epoch();
-                break;
-            }
-        }
-#endif
         microphone->SetPacing(_time == SessionTime::Virtual ? hardware::FramePacing::Manual
                                                             : hardware::FramePacing::RealTime,
                               epoch);

@@ -175,6 +175,32 @@ TEST(AacRecordingTest, MicrophoneThatBeginsLateIsSilentUntilItsFirstSound) {
     EXPECT_NEAR(ProbeStream(path, "audio").End, ProbeStream(path, "video").End, 1.0 / 30);
 }
 
+TEST(AacRecordingTest, SoundOnAClockOfItsOwnStartsWithThePictureAndKeepsTime) {
+    ScratchFolder folder;
+    std::string path = folder.File("own-clock.mp4");
+    Mp4RecorderSettings settings{path, 176, 144, 30, 360};
+    settings.AudioChannels = 1;
+    auto recorder = Mp4Recorder::Open(settings);
+    // The picture's clock reads 0 s where the microphone's reads 60 s.
+    const int64_t shiftUs = 60'000'000;
+    TestMicrophone microphone;
+    for (int index = 0; index < 60; ++index) {
+        recorder->PushFrame(MakeFrame(176, 144, index, 30));
+        for (int64_t block = index * 100 / 30; block < (index + 1) * 100 / 30; ++block) {
+            auto shifted = std::make_shared<hardware::AudioBlock>(*microphone.Block(block));
+            shifted->TimestampUs += shiftUs;
+            recorder->PushAudio(shifted);
+        }
+        WaitUntilDone(*recorder, index - 1);
+    }
+    recorder->Finish();
+    auto audio = ProbeStream(path, "audio");
+    EXPECT_NEAR(audio.End, ProbeStream(path, "video").End, 1.0 / 30) << "no minute of silence";
+    EXPECT_TRUE(testsupport::SoundOnsets(path, 0.1).empty());
+    std::vector<float> decoded = testsupport::DecodeSound(path);
+    EXPECT_NEAR(testsupport::ToneAmplitude(decoded, Rate / 10, Rate, 1000, Rate), 0.1, 0.02);
+}
+
 TEST(AacRecordingTest, MicrophoneThatEndsMidwayEndsTheSoundNotTheVideo) {
     ScratchFolder folder;
     std::string path = folder.File("ended.mp4");

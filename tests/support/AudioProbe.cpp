@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <numbers>
 #include <sstream>
 
@@ -47,8 +48,14 @@ ProbedStream ProbeStream(const std::string& path, const std::string& kind) {
         if (comma == std::string::npos) {
             continue;
         }
-        double pts = std::stod(row.substr(0, comma));
-        double duration = std::stod(row.substr(comma + 1));
+        double pts = 0;
+        double duration = 0;
+        try {
+            pts = std::stod(row.substr(0, comma));
+            duration = std::stod(row.substr(comma + 1));
+        } catch (const std::exception&) {
+            continue; // a packet without a time (N/A) does not count
+        }
         if (first || pts < probed.Start) {
             probed.Start = pts;
         }

@@ -50,7 +50,8 @@ public:
 
     // A recording's writer failed while frames came in: reported at once, and the capture
     // object's owner told that the recording cannot go on (the record-limit event) while it
-    // still receives frames.
+    // still receives frames. Runs on the recorder's thread: a handler moves to another thread
+    // before it finishes the recording (the page's moves to the UI thread).
     void OnRecordingFailed(const IRecordingSink* sink, const std::string& message);
 
     // Frames of the record stream go to this sink from now on; InvalidState when another

@@ -21,6 +21,7 @@ bool RecordingAudio::Start() {
         if (_running) {
             return true;
         }
+        _failed = false;
     }
     try {
         _microphone->Start(weak_from_this());
@@ -29,9 +30,9 @@ bool RecordingAudio::Start() {
                               "\" did not start (" + error.what() + ")");
         return false;
     }
+    // Running even when it failed at once (then the failure has been told): Stop lets it go.
     std::lock_guard lock(_mutex);
     _running = true;
-    _failed = false;
     return true;
 }
 

@@ -22,6 +22,8 @@ constexpr AVRational SampleBase{1, hardware::AudioSampleRate};
 constexpr size_t MaxEarlyFrames = 2 * hardware::AudioSampleRate;
 // A jump larger than this is a clock that started over, not drift: the sound carries on in place.
 constexpr int64_t MaxCorrectionFrames = 10 * hardware::AudioSampleRate;
+// Sound that would start this far from the first frame is on a clock of its own.
+constexpr int64_t MaxClockGapFrames = 3 * hardware::AudioSampleRate;
 
 } // namespace
 
@@ -109,6 +111,12 @@ void AacTrack::Place(const hardware::AudioBlock& block, const PacketWriter& writ
         // The encoder's first frame decodes as its start-up delay (priming): the track's sound
         // begins after it, so that every decoded sample sits at its capture time.
         _heldStart = _next = _encoder->initial_padding;
+        if (std::llabs(position + frames - _next) > MaxClockGapFrames) {
+            // Sound and picture come stamped on clocks that do not agree (a device with a clock
+            // of its own): the sound starts with the picture, and keeps time from there.
+            _originUs = block.TimestampUs - _next * 1'000'000 / hardware::AudioSampleRate;
+            position = _next;
+        }
     }
     int64_t offset = position - _next;
     int64_t skip = 0;

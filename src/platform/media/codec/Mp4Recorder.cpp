@@ -678,6 +678,10 @@ void Mp4Recorder::EndAudio() {
 
 void Mp4Recorder::Finish() {
     State& state = *_state;
+    // A failure handler that finishes at once would wait for its own thread.
+    if (std::this_thread::get_id() == state.Worker.get_id()) {
+        Throw(ErrorKind::InvalidState, "a recording cannot be finished from its writer's own thread");
+    }
     std::lock_guard finishLock(state.FinishMutex);
     if (state.Finished) {
         return;

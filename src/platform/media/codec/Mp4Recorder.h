@@ -30,7 +30,8 @@ struct Mp4RecorderSettings {
     // The folder descriptor the file is opened in (borrowed: the recorder keeps its own copy).
     int Folder = AT_FDCWD;
     // Called once, on the recorder's thread, as soon as writing fails (a full disk, a file-size
-    // limit); the file then ends at its last whole fragment and later frames are dropped.
+    // limit); the file then ends at its last whole fragment and later frames are dropped. It must
+    // not finish the recorder itself (Finish refuses on that thread).
     std::function<void(const std::string& message)> OnFailure = nullptr;
     // 0: no sound track; 1 or 2: an AAC track of that many channels beside the video.
     int AudioChannels = 0;
