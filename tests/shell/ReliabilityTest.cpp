@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -52,7 +57,8 @@ TEST(Reliability, AFileSizeLimitFailsThePhotoQuietlyAndTheRunGoesOn) {
     ProgramRun run;
     auto script = run.WriteFile("photo.txt", "wait 200\nclick TakeButton\nwait 200\ndump\n");
     // A limit far below the size of a photo.
-    auto limited = run.Run("ulimit -f 128; @VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()));
+    auto limited = run.Run("ulimit -f 128; @VEK@ --cameras rear,front --headless --script " +
+                           ShellQuote(script.string()));
     ASSERT_EQ(limited.ExitCode, 0) << "a limit must not end the run (153 is SIGXFSZ)\n" << limited.Err;
     auto page = PageLine(limited.Out);
     if (page.is_null()) {
@@ -82,11 +88,11 @@ TEST(Reliability, AFullDiskKeepsThePhotosSavedAndLeavesNothingOfTheOneThatDidNot
     }
     auto script = run.WriteFile("photos.txt", "wait 200\nclick TakeButton\nwait 1000\nclick TakeButton\n"
                                               "wait 1000\nclick TakeButton\nwait 200\ndump\n");
-    auto result = run.Run("unshare -m sh -c " +
-                          ShellQuote("mount -t tmpfs -o size=320k tmpfs " + ShellQuote(photos.string()) +
-                                     " && " + ShellQuote(VEK_CAMERA_BINARY) + " --cameras rear,front --headless --script " +
-                                     ShellQuote(script.string()) + " && ls -a " +
-                                     ShellQuote((photos / "VEK").string())));
+    auto result = run.Run(
+        "unshare -m sh -c " +
+        ShellQuote("mount -t tmpfs -o size=320k tmpfs " + ShellQuote(photos.string()) + " && " +
+                   ShellQuote(VEK_CAMERA_BINARY) + " --cameras rear,front --headless --script " +
+                   ShellQuote(script.string()) + " && ls -a " + ShellQuote((photos / "VEK").string())));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     auto page = PageLine(result.Out);
     if (page.is_null()) {
@@ -158,7 +164,8 @@ TEST(Reliability, ADumpWhosePathsAreNotUtf8StillHoldsThePageLine) {
     auto script = run.WriteFile("dump.txt", "wait 100\ndump\n");
     // The user's home itself has such a name.
     auto result = run.Run("HOME=" + ShellQuote((run.Home() / strange).string()) +
-                          " @VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()) + " --dump-on-exit");
+                          " @VEK@ --cameras rear,front --headless --script " + ShellQuote(script.string()) +
+                          " --dump-on-exit");
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     size_t pages = 0;
     std::istringstream in(result.Out);
@@ -225,6 +232,135 @@ TEST(Reliability, PhotoNamesFollowTheVirtualTimeFromTheRealTimeOfTheStart) {
         within = within || (firstDay == day && seconds == first);
     }
     EXPECT_TRUE(within) << names[0] << " is not between the real start and end of the run";
+}
+
+TEST(Reliability, ABurstOfShotsKeepsEveryPhotoWholeUnderItsOwnName) {
+    ProgramRun run;
+    std::string script = "wait 200\n";
+    for (int i = 0; i < 30; ++i) {
+        script += i % 3 == 2 ? "key camera\n" : "click TakeButton\n"; // the shutter and the key mixed
+    }
+    auto path = run.WriteFile("burst.txt", script + "dump\n");
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(path.string()));
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    auto page = PageLine(result.Out);
+    if (page.is_null()) {
+        GTEST_SKIP() << "the application is not part of this build";
+    }
+    auto names = NamesIn(run.Home() / "Pictures" / "VEK");
+    EXPECT_EQ(names.size(), 30u) << ::testing::PrintToString(names);
+    for (const auto& name : names) {
+        EXPECT_EQ(name.rfind("VEKPhoto_", 0), 0u) << name;
+        EXPECT_TRUE(IsWholeJpeg(run.Home() / "Pictures" / "VEK" / name)) << name;
+    }
+    ASSERT_TRUE(page["LastFileCreated"].is_string());
+    EXPECT_TRUE(IsWholeJpeg(page["LastFileCreated"].get<std::string>()));
+}
+
+// A run fed through a pipe, so that it can be looked at between its commands: it waits for its
+// next line with all earlier work done.
+class PacedRun {
+public:
+    explicit PacedRun(const ProgramRun& home) {
+        int in[2];
+        int out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+            return;
+        }
+        std::string homeVar = "HOME=" + home.Home().string();
+        std::string config = "XDG_CONFIG_HOME=" + (home.Home() / "config").string();
+        std::string data = "XDG_DATA_HOME=" + (home.Home() / "data").string();
+        _pid = fork();
+        if (_pid == 0) {
+            putenv(homeVar.data());
+            putenv(config.data());
+            putenv(data.data());
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            const char* argv[] = {VEK_CAMERA_BINARY, "--cameras", "rear,front", "--headless", "--script", "-", nullptr};
+            execv(argv[0], const_cast<char* const*>(argv));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        _in = in[1];
+        _out = out[0];
+    }
+    ~PacedRun() {
+        if (_in >= 0) {
+            close(_in);
+        }
+        if (_pid > 0) {
+            int status = 0;
+            waitpid(_pid, &status, 0);
+        }
+        if (_out >= 0) {
+            close(_out);
+        }
+    }
+    // Sends `lines` and a dump, and returns once the dump's page line has come back.
+    bool Send(const std::string& lines) {
+        std::string text = lines + "dump\n";
+        if (write(_in, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            return false;
+        }
+        for (;;) {
+            size_t at = _pending.find("{\"page\"");
+            if (at != std::string::npos && _pending.find('\n', at) != std::string::npos) {
+                _pending.erase(0, _pending.find('\n', at) + 1);
+                return true;
+            }
+            char chunk[65536];
+            ssize_t n = read(_out, chunk, sizeof chunk);
+            if (n <= 0) {
+                return false;
+            }
+            _pending.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    size_t OpenFiles() const {
+        size_t count = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(_pid) + "/fd")) {
+            ++count;
+        }
+        return count;
+    }
+    std::string Status(const std::string& key) const {
+        std::ifstream in("/proc/" + std::to_string(_pid) + "/status");
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind(key + ":", 0) == 0) {
+                return line.substr(key.size() + 1);
+            }
+        }
+        return {};
+    }
+
+private:
+    pid_t _pid = -1;
+    int _in = -1;
+    int _out = -1;
+    std::string _pending;
+};
+
+TEST(Reliability, SuspendAndResumeCyclesLeaveFilesThreadsAndMemoryFlat) {
+    ProgramRun home;
+    PacedRun run(home);
+    std::string cycles;
+    for (int i = 0; i < 50; ++i) {
+        cycles += "suspend\nresume\nwait 40\nclick TakeButton\n";
+    }
+    ASSERT_TRUE(run.Send("wait 200\n" + cycles)) << "the run did not answer";
+    const size_t files = run.OpenFiles();
+    const std::string threads = run.Status("Threads");
+    const long rss = std::atol(run.Status("VmRSS").c_str());
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(run.Send(cycles));
+    }
+    EXPECT_EQ(run.OpenFiles(), files) << "descriptors after 250 cycles";
+    EXPECT_EQ(run.Status("Threads"), threads);
+    // The photos taken on the way are on the disk, not in memory: a few megabytes at most.
+    EXPECT_LT(std::atol(run.Status("VmRSS").c_str()) - rss, 16 * 1024) << "kB more after 200 more cycles";
 }
 
 } // namespace
