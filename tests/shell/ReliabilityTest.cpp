@@ -241,7 +241,7 @@ TEST(Reliability, ABurstOfShotsKeepsEveryPhotoWholeUnderItsOwnName) {
         script += i % 3 == 2 ? "key camera\n" : "click TakeButton\n"; // the shutter and the key mixed
     }
     auto path = run.WriteFile("burst.txt", script + "dump\n");
-    auto result = run.Run("@VEK@ --headless --script " + ShellQuote(path.string()));
+    auto result = run.Run("@VEK@ --cameras rear,front --headless --script " + ShellQuote(path.string()));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     auto page = PageLine(result.Out);
     if (page.is_null()) {
@@ -277,7 +277,8 @@ public:
             putenv(data.data());
             dup2(in[0], STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
-            const char* argv[] = {VEK_CAMERA_BINARY, "--headless", "--script", "-", nullptr};
+            const char* argv[] = {VEK_CAMERA_BINARY, "--cameras", "rear,front", "--headless",
+                                  "--script",        "-",         nullptr};
             execv(argv[0], const_cast<char* const*>(argv));
             _exit(127);
         }
