@@ -291,6 +291,28 @@ TEST(GstCamera, AStartThatYieldsNoFrameFailsAfterThreeSecondsAndLeavesNoStream) 
     camera->Close();
 }
 
+TEST(GstCamera, AJpegCameraIsDecodedIntoFramesOfItsSize) {
+    // A camera that offers only JPEG pictures (as many webcams do at larger sizes).
+    auto camera = std::make_shared<GstCamera>(
+        SourceFromDescription(
+            "jpeg", "JPEG source",
+            "videotestsrc is-live=true pattern=red ! video/x-raw,width=640,height=480,"
+            "framerate=30/1 ! jpegenc ! capsfilter caps=image/jpeg,width=640,height=480,framerate=30/1"),
+        nullptr);
+    ASSERT_TRUE(camera->Choice()) << camera->Refusal().value_or("");
+    EXPECT_EQ(camera->Choice()->Mode.Media, "image/jpeg");
+    auto client = std::make_shared<TestClient>();
+    auto open = camera->OpenAsync(client);
+    auto start = camera->StartPreviewAsync();
+    ASSERT_EQ(ErrorOf(start), "");
+    ASSERT_TRUE(client->WaitFor([&] { return client->PreviewFrames >= 2; }));
+    VideoFramePtr frame = client->Read([&] { return client->LastPreview; });
+    EXPECT_EQ(frame->Width, 640);
+    EXPECT_EQ(frame->Height, 480);
+    ExpectRedAt(*frame, 320, 240, 480);
+    camera->Close();
+}
+
 TEST(GstCamera, ANodeOfferingOnlyAHugeSizeIsRefusedBeforeAnyStream) {
     VEK_REQUIRE_PIPEWIRE();
     testsupport::CameraNode node;

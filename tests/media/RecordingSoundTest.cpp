@@ -4,9 +4,11 @@
 #include "hardware/audio/SimulatedMicrophone.h"
 #include "platform/media/RecordingSink.h"
 #include "platform/storage/StorageFolder.h"
+#include "support/AudioProbe.h"
 
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 namespace vek::media::testing {
 namespace {
@@ -213,6 +215,47 @@ TEST_F(RecordingSoundTest, RecordingDroppedWithoutItsFinishLetsTheMicrophoneGo) 
     auto next = Prepare(capture);
     EXPECT_EQ(log->settings.AudioChannels, 1);
     Run(next->FinishAsync());
+}
+
+// The window's timing: camera and microphone on threads of their own, one steady clock from the
+// camera's epoch, through the real MP4 recorder.
+TEST_F(RecordingSoundTest, RealTimeSoundStartsAndEndsWithThePicture) {
+    SetRecordingSinkFactory(nullptr);
+    rear->SetPacing(hardware::FramePacing::RealTime);
+    microphone->SetPacing(hardware::FramePacing::RealTime, rear->Epoch());
+    auto capture = Initialized("rear");
+    auto file =
+        Run(folder->CreateFileAsync("VEKVideo.mp4", storage::CreationCollisionOption::GenerateUniqueName));
+    std::shared_ptr<LowLagMediaRecording> recording;
+    try {
+        recording = Run(capture->PrepareLowLagRecordToStorageFileAsync(
+            MediaEncodingProfile::CreateMp4(VideoEncodingQuality::Auto), file));
+    } catch (const foundation::PlatformError& e) {
+        if (e.Kind() == foundation::ErrorKind::NotSupported) {
+            GTEST_SKIP() << "built without the MP4 recorder";
+        }
+        throw;
+    }
+    Run(recording->StartAsync());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (recording->FramesWritten() < 45 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    Run(recording->StopAsync());
+    Run(recording->FinishAsync());
+    capture->Close();
+    ASSERT_GE(recording->FramesWritten(), 45);
+
+    auto video = testsupport::ProbeStream(file->Path(), "video");
+    auto audio = testsupport::ProbeStream(file->Path(), "audio");
+    ASSERT_TRUE(audio.Present);
+    EXPECT_NEAR(audio.Start, video.Start, 0.001);
+    EXPECT_NEAR(audio.End, video.End, 1.0 / 30);
+    EXPECT_TRUE(testsupport::SoundOnsets(file->Path(), 0.1).empty())
+        << "a silent stretch: sound out of place";
+    std::vector<float> sound = testsupport::DecodeSound(file->Path());
+    ASSERT_GT(sound.size(), size_t{48000});
+    EXPECT_NEAR(testsupport::ToneAmplitude(sound, 4800, 24000, 1000, 48000), 0.1, 0.02);
 }
 
 } // namespace

@@ -28,6 +28,10 @@ using namespace std::chrono_literals;
 constexpr auto kServiceLimit = 10s;
 // How often readiness is looked at while waiting for a service.
 constexpr auto kPollPeriod = 20ms;
+// How many times a provider that crashed under its first consumer is started again.
+constexpr int kPublishAttempts = 6;
+// How many first consumers a provider gets before it is started again.
+constexpr int kFirstLinks = 3;
 
 // The program's full path on PATH, or empty.
 std::string FindProgram(const std::string& program) {
@@ -47,6 +51,17 @@ std::string FindProgram(const std::string& program) {
 
 std::string Tail(const std::string& text, size_t most = 600) {
     return text.size() <= most ? text : "..." + text.substr(text.size() - most);
+}
+
+// GStreamer's plugin registry as this user's processes share it.
+std::string SharedRegistry() {
+    if (const char* set = std::getenv("GST_REGISTRY_1_0")) {
+        return set;
+    }
+    if (const char* set = std::getenv("GST_REGISTRY")) {
+        return set;
+    }
+    return "/tmp/vek-gst-registry-" + std::to_string(getuid()) + ".bin";
 }
 
 } // namespace
@@ -272,7 +287,10 @@ std::vector<std::pair<std::string, std::string>> PipeWireSession::Environment() 
             {"XDG_CONFIG_HOME", (_root / "config").string()},
             {"XDG_STATE_HOME", (_root / "state").string()},
             // No sound server of the user's is reached through PulseAudio either.
-            {"PULSE_SERVER", "unix:" + (_runtime / "no-pulse").string()}};
+            {"PULSE_SERVER", "unix:" + (_runtime / "no-pulse").string()},
+            // One plugin registry for every session: a private home would make each GStreamer
+            // process of a new session scan every plugin again, seconds on a busy machine.
+            {"GST_REGISTRY_1_0", SharedRegistry()}};
 }
 
 std::string PipeWireSession::EnvPrefix() const {
@@ -479,10 +497,10 @@ std::string PipeWireSession::NodeSerial(const std::string& name) const {
 }
 
 std::unique_ptr<ChildProcess> PipeWireSession::PublishNode(const std::vector<std::string>& words,
-                                                           const std::string& name, const std::string& media,
+                                                           const std::string& name, const std::string& caps,
                                                            std::string* problem) {
     std::string why;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < kPublishAttempts; ++attempt) {
         auto process = Launch(words);
         if (!process) {
             why = "gst-launch-1.0 could not be started";
@@ -492,22 +510,29 @@ std::unique_ptr<ChildProcess> PipeWireSession::PublishNode(const std::vector<std
             why = "the node '" + name + "' did not come up: " + Tail(process->Log());
             continue;
         }
-        // pipewiresink 0.3.65 can crash when its first consumer links at the moment its first
-        // buffer is rendered (its pool is not set up yet); the provider then hangs with the node
-        // still listed. One short consumer takes that first link; a provider that did not survive
-        // it is started again.
+        // pipewiresink 0.3.65 races with its first consumer: the link can carry no frame, or the
+        // provider crashes (its pool is not set up when the first buffer is rendered) and hangs
+        // with the node still listed. Short consumers take that first link until one gets frames;
+        // a provider that crashed is started again. Later consumers then link as they should.
         std::vector<std::string> probe{"env"};
         for (const auto& [key, value] : Environment()) {
             probe.push_back(key + "=" + value);
         }
         probe.insert(probe.end(),
-                     {"timeout", "5", "gst-launch-1.0", "-q", "pipewiresrc",
-                      "target-object=" + NodeSerial(name), "num-buffers=2", "!", media, "!", "fakesink"});
-        bool probed = Run(probe).ExitCode == 0;
-        if (probed && process->Running() && process->Log().find("Caught SIG") == std::string::npos) {
-            return process;
+                     {"timeout", "10", "gst-launch-1.0", "-q", "pipewiresrc",
+                      "target-object=" + NodeSerial(name), "num-buffers=2", "!", caps, "!", "fakesink"});
+        for (int link = 0; link < kFirstLinks; ++link) {
+            bool probed = Run(probe).ExitCode == 0;
+            bool crashed = !process->Running() || process->Log().find("Caught SIG") != std::string::npos;
+            if (probed && !crashed) {
+                return process;
+            }
+            if (crashed) {
+                break;
+            }
         }
         why = "the node '" + name + "' did not stream to a first consumer: " + Tail(process->Log());
+        ++_crashedProviders;
     }
     if (problem) {
         *problem = why;

@@ -100,12 +100,14 @@ public:
     // Publishes a microphone node from audiotestsrc (a sine tone).
     std::unique_ptr<ChildProcess> PublishMicrophone(const std::string& name, std::string* problem = nullptr);
     // Publishes a gst-launch-1.0 pipeline that ends in a pipewiresink whose node description is
-    // `name`, and returns once the node streams (a first short consumer of `media` caps took a
-    // few buffers); null with the reason in `problem` when it does not.
+    // `name`, and returns once the node streams (a first short consumer of `caps`, "video/x-raw"
+    // or "audio/x-raw", took a few buffers); null with the reason in `problem` when it does not.
     std::unique_ptr<ChildProcess> PublishNode(const std::vector<std::string>& words, const std::string& name,
-                                              const std::string& media, std::string* problem = nullptr);
+                                              const std::string& caps, std::string* problem = nullptr);
     // The object.serial of the node whose description is `name`, or empty.
     std::string NodeSerial(const std::string& name) const;
+    // Providers that did not survive their first consumer and were started again.
+    int CrashedProviders() const { return _crashedProviders; }
     // Starts any gst-launch-1.0 pipeline (its words as gst-launch takes them), at once.
     std::unique_ptr<ChildProcess> Launch(const std::vector<std::string>& gstLaunchWords);
 
@@ -134,6 +136,7 @@ private:
     std::unique_ptr<ChildProcess> _pipewire;
     std::unique_ptr<ChildProcess> _wireplumber;
     int _spawned = 0;
+    int _crashedProviders = 0;
 };
 
 } // namespace vek::testsupport

@@ -33,7 +33,9 @@ struct CameraSource {
 // its libcamera location ("front", "back"; anything else or nothing: external).
 CameraSource SourceFromDevice(const MediaDevicePtr& device);
 // A source from a GStreamer pipeline description ("videotestsrc is-live=true ! video/x-raw,..."),
-// its modes read from the description's output; throws InvalidArgument when it does not parse.
+// its modes read from the description's output before it runs, so the description should end in
+// the caps it streams (an open range is taken as offering 1280x720); throws InvalidArgument when
+// it does not parse.
 CameraSource SourceFromDescription(std::string id, std::string displayName, const std::string& description);
 
 // The codes of the failure event (the platform's HRESULT values for these cases).

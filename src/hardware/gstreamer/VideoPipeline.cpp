@@ -236,7 +236,7 @@ GstFlowReturn VideoPipeline::HandleSample(GstSample* sample) {
     std::string refusal;
     if (!buffer || !caps || !gst_video_info_from_caps(&info, caps)) {
         refusal = "a frame came without a readable format";
-    } else if (GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_I420 ||
+    } else if (GST_VIDEO_INFO_FORMAT(&info) != (_direct ? GST_VIDEO_FORMAT_YUY2 : GST_VIDEO_FORMAT_I420) ||
                GST_VIDEO_INFO_WIDTH(&info) != _choice.OutputWidth ||
                GST_VIDEO_INFO_HEIGHT(&info) != _choice.OutputHeight) {
         refusal = "a frame came at " + std::to_string(GST_VIDEO_INFO_WIDTH(&info)) + "x" +
@@ -259,14 +259,19 @@ GstFlowReturn VideoPipeline::HandleSample(GstSample* sample) {
         }
         return GST_FLOW_OK;
     }
-    std::shared_ptr<VideoFrame> frame;
+    std::shared_ptr<VideoFrame> frame = _pool->Take(_choice.OutputWidth, _choice.OutputHeight);
     try {
-        std::array<PlaneView, 3> planes;
-        for (guint p = 0; p < 3; ++p) {
-            planes[p] = {static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, p)),
-                         GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, p)};
+        if (_direct) {
+            ConvertYuy2Into(*frame, {static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0)),
+                                     GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0)});
+        } else {
+            std::array<PlaneView, 3> planes;
+            for (guint p = 0; p < 3; ++p) {
+                planes[p] = {static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, p)),
+                             GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, p)};
+            }
+            CopyI420Into(*frame, planes);
         }
-        frame = CopyI420(_choice.OutputWidth, _choice.OutputHeight, planes);
     } catch (...) {
         gst_video_frame_unmap(&mapped);
         throw;

@@ -1,10 +1,13 @@
 // One running camera stream: the device's source element, the chosen mode, a conversion to I420
-// at the chosen size, and an appsink whose frames are copied out packed. Errors on the bus, the
+// at the chosen size, and an appsink whose frames are copied out packed. A YUY2 stream (the
+// common webcam format) at an even size skips GStreamer's conversion: its frames are converted
+// straight into the packed frames, which saves a copy of every frame. Errors on the bus, the
 // end of the stream and a stream that stops sending frames are reported once, as text.
 #pragma once
 
 #include "hardware/VideoFrame.h"
 #include "hardware/gstreamer/CameraModes.h"
+#include "hardware/gstreamer/FrameCopy.h"
 #include "hardware/gstreamer/GstHandles.h"
 
 #include <gst/app/gstappsink.h>
@@ -61,7 +64,9 @@ private:
     void Fail(const std::string& reason);
 
     StreamChoice _choice;
+    bool _direct = false; // YUY2 converted here, not by videoconvert
     Callbacks _callbacks;
+    std::shared_ptr<FramePool> _pool = std::make_shared<FramePool>();
     ElementPtr _pipeline;
     GstElement* _sink = nullptr; // owned by the pipeline
     std::thread _busThread;

@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <mutex>
+#include <string>
 
 namespace vek::storage {
 
@@ -162,7 +164,10 @@ std::optional<std::vector<uint8_t>> MakeThumbnail(const FolderHandle& folder, co
         if (!decoder) {
             return std::nullopt;
         }
-        std::optional<VideoFirstFrame> first = decoder(path);
+        // A folder deeper than any path the system takes is reached through its descriptor.
+        std::string reachable =
+            path.size() < PATH_MAX ? path : "/proc/self/fd/" + std::to_string(folder.Fd()) + "/" + name;
+        std::optional<VideoFirstFrame> first = decoder(reachable);
         if (!first) {
             return std::nullopt;
         }
