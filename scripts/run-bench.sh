@@ -6,10 +6,14 @@ build=${1:-build/release}
 found=0
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+broken=()
 for b in $(find "$build/bench" -type f -executable -name 'bench_*' | sort); do
   found=1
   echo "== $b"
-  "$b" 2>&1 | tee -a "$log"
+  # One benchmark that breaks does not hide the figures of the others.
+  if ! "$b" 2>&1 | tee -a "$log"; then
+    broken+=("$b")
+  fi
 done
 if [ "$found" = 0 ]; then
   echo "no benchmarks built under $build/bench"
@@ -18,3 +22,7 @@ fi
 echo "== targets"
 grep '^TARGET ' "$log" || echo "no targets checked"
 echo "passed: $(grep -c '^TARGET .* PASS$' "$log" || true), failed: $(grep -c '^TARGET .* FAIL$' "$log" || true)"
+if [ ${#broken[@]} -gt 0 ]; then
+  echo "benchmarks that ended with an error: ${broken[*]}"
+  exit 1
+fi

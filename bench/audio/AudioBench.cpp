@@ -155,6 +155,8 @@ void BM_SoundPath(benchmark::State& state) {
     double ours = 0;
     double cli = 0;
     for (auto _ : state) {
+        // The recorder makes its file itself and never records over one that holds something.
+        std::filesystem::remove(path);
         double start = ProcessCpuSeconds();
         vek::media::Mp4RecorderSettings settings{path, 16, 16, 30, 360};
         settings.AudioChannels = channels;

@@ -200,6 +200,8 @@ void BM_Record(benchmark::State& state) {
     double cliTotal = 0;
     int64_t dropped = 0;
     for (auto _ : state) {
+        // The recorder makes its file itself and never records over one that holds something.
+        std::filesystem::remove(path);
         double wallStart = WallSeconds();
         double cpuStart = ProcessCpuSeconds();
         auto recorder = Mp4Recorder::Open({path, width, height, Fps, 90});
