@@ -3,6 +3,7 @@
 #include "platform/foundation/PlatformError.h"
 #include "platform/media/codec/Mp4Recorder.h"
 #include "platform/media/codec/VideoFrameDecoder.h"
+#include "support/KillAtSyscall.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,47 @@ TEST(Mp4RecorderTest, RecordingKilledMidwayKeepsFramesUpToAboutOneSecondBeforeTh
     EXPECT_TRUE(DecodeFirstVideoFrame(path).has_value());
 }
 
+// Killed as it enters each system call of a short recording's start and first frames: the name
+// holds a video with at least one frame, or nothing at all (never a header with no frame).
+TEST(Mp4RecorderTest, AKillAtAnyCallOfTheStartLeavesAVideoWithAFrameOrNoFile) {
+    ScratchFolder folder;
+    std::string path = folder.File("start.mp4");
+    auto record = [&] {
+        auto recorder = Mp4Recorder::Open({path, 160, 96, 30, 0});
+        RecordPaced(*recorder, 160, 96, 4);
+        recorder->Finish();
+        return 0;
+    };
+    testsupport::TracedRun whole = testsupport::RunTraced(record, 0);
+    if (!whole.Started) {
+        GTEST_SKIP() << whole.Why;
+    }
+    ASSERT_EQ(whole.ExitCode, 0);
+    ASSERT_EQ(Probe(path).FramesRead, 4);
+    // Every call up to the first fragments, then a sample of the later ones (the finish has its
+    // own test, step by step).
+    std::vector<int> instants;
+    for (int k = 1; k <= whole.Syscalls; k += k < 400 ? 1 : 37) {
+        instants.push_back(k);
+    }
+    int named = 0;
+    for (int k : instants) {
+        std::filesystem::remove(path);
+        testsupport::TracedRun run = testsupport::RunTraced(record, k);
+        if (!run.Killed) {
+            break; // this run made fewer calls: it ended whole
+        }
+        if (!std::filesystem::exists(path)) {
+            continue;
+        }
+        ++named;
+        testing::ProbedVideo probed = Probe(path);
+        EXPECT_TRUE(probed.Readable) << "killed at call " << k;
+        EXPECT_GE(probed.FramesRead, 1) << "killed at call " << k;
+    }
+    EXPECT_GT(named, 0) << "no kill came after the video had its name";
+}
+
 TEST(Mp4RecorderTest, EncoderFallingBehindDropsQueuedFramesButAccountsForEveryFrame) {
     ScratchFolder folder;
     std::string path = folder.File("burst.mp4");
@@ -232,7 +274,7 @@ TEST(Mp4RecorderTest, FinishWithoutFramesLeavesNoFile) {
     ScratchFolder folder;
     std::string path = folder.File("empty.mp4");
     auto recorder = Mp4Recorder::Open({path, 160, 96, 30, 270});
-    EXPECT_EQ(ReadStoredRotation(path), 270) << "the header is written at the open";
+    EXPECT_FALSE(std::filesystem::exists(path)) << "a header alone is no video to show under the name";
     recorder->Finish();
     EXPECT_EQ(recorder->FramesWritten(), 0);
     EXPECT_FALSE(std::filesystem::exists(path)) << "a video without a frame would only pose as one";

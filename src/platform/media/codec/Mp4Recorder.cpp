@@ -14,6 +14,7 @@ extern "C" {
 #include <libavutil/mathematics.h>
 }
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +144,10 @@ struct Mp4Recorder::State {
     int64_t OriginUs = 0;
     int64_t LastPts = AV_NOPTS_VALUE;
     int64_t Committed = 0; // bytes of the file that end with a whole box
+    int64_t HeaderEnd = 0; // bytes of the header alone
+    // The file has its name in the folder. It is written unnamed until it holds a frame, so a kill
+    // before then leaves nothing under the name rather than a header that poses as a video.
+    bool Named = false;
     std::string Error;
 
     std::thread Worker;
@@ -182,6 +187,8 @@ struct Mp4Recorder::State {
     // After the worker ended: the plain MP4 renamed over the fragments, or no file at all.
     void CompleteFile();
     void OpenFile();
+    // Gives the unnamed file its name once it holds a whole fragment with a frame.
+    void NameWhenItHoldsAFrame();
     void DetachAndRemove();
     ~State() { DetachFile(); }
 };
@@ -193,6 +200,11 @@ void Mp4Recorder::State::CommitOrCutBack() {
     avio_flush(Format->pb);
     if (Io->Error() == 0 && Format->pb->error >= 0) {
         Committed = Io->End();
+        // The muxer writes a frame's fragment when the track's next packet comes: two frames in,
+        // the first is in the file.
+        if (!Named && Written.load() >= 2 && Committed > HeaderEnd) {
+            NameWhenItHoldsAFrame();
+        }
         return;
     }
     int error = Io->Error() != 0 ? Io->Error() : EIO;
@@ -255,6 +267,10 @@ void Mp4Recorder::State::Run() noexcept {
             Fail("cannot complete the MP4 file: " + ffmpeg::ErrorText(result));
         }
         CommitOrCutBack();
+    }
+    // A short recording, or one cut back after a failure, that holds a frame keeps it.
+    if (!Named && Written.load() > 0 && Committed > HeaderEnd && Format->pb != nullptr) {
+        NameWhenItHoldsAFrame();
     }
 }
 
@@ -405,12 +421,22 @@ void Mp4Recorder::State::OpenFile() {
     if (!state.Folder) {
         Throw(ErrorKind::General, "cannot open the folder of " + path + ": " + SystemText(errno));
     }
-    // Read too: the finish reads the fragments back. A new file, or an empty one made for the
-    // recording; never a file that holds something.
-    int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
-    int fd = openat(state.Folder.Get(), state.Name.c_str(), flags | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        fd = openat(state.Folder.Get(), state.Name.c_str(), flags);
+    // A new name, or an empty file made for the recording; never a file that holds something.
+    struct stat existing {};
+    if (fstatat(state.Folder.Get(), state.Name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (!S_ISREG(existing.st_mode) || existing.st_size != 0)) {
+        Throw(ErrorKind::General, "cannot record into " + path + ": it is not a new, empty file");
+    }
+    // Read too: the finish reads the fragments back. Unnamed at first where the file system
+    // allows it; elsewhere under its name from the start.
+    int flags = O_RDWR | O_CLOEXEC;
+    int fd = openat(state.Folder.Get(), ".", flags | O_TMPFILE, 0666);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        state.Named = true;
+        fd = openat(state.Folder.Get(), state.Name.c_str(), flags | O_NOFOLLOW | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            fd = openat(state.Folder.Get(), state.Name.c_str(), flags | O_NOFOLLOW);
+        }
     }
     if (fd < 0) {
         Throw(ErrorKind::General, "cannot open " + path + " for writing: " + SystemText(errno));
@@ -421,6 +447,31 @@ void Mp4Recorder::State::OpenFile() {
         Throw(ErrorKind::General, "cannot record into " + path + ": it is not a new, empty file");
     }
     state.Io = ffmpeg::FileIo::Open(fd, ffmpeg::FileIo::Mode::Write);
+}
+
+void Mp4Recorder::State::NameWhenItHoldsAFrame() {
+    // Through /proc: linking a descriptor by itself (AT_EMPTY_PATH) needs a privilege users lack.
+    std::string self = "/proc/self/fd/" + std::to_string(Io->Fd());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (linkat(AT_FDCWD, self.c_str(), Folder.Get(), Name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            Named = true;
+            fsync(Folder.Get());
+            return;
+        }
+        if (errno != EEXIST || attempt > 0) {
+            break;
+        }
+        // An empty file made for the recording gives way; anything else keeps its name.
+        struct stat existing {};
+        if (fstatat(Folder.Get(), Name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(existing.st_mode) || existing.st_size != 0 ||
+            unlinkat(Folder.Get(), Name.c_str(), 0) != 0) {
+            errno = EEXIST;
+            break;
+        }
+    }
+    int error = errno;
+    Fail("cannot give the recording its name " + Settings.Path + ": " + SystemText(error));
 }
 
 void Mp4Recorder::State::DetachAndRemove() {
@@ -554,6 +605,7 @@ std::unique_ptr<Mp4Recorder> Mp4Recorder::Open(const Mp4RecorderSettings& settin
                                       (error != 0 ? SystemText(error) : ffmpeg::ErrorText(result)));
     }
     state->Committed = state->Io->End();
+    state->HeaderEnd = state->Committed;
 
     size_t frameBytes = static_cast<size_t>(settings.Width) * settings.Height * 3 / 2;
     state->Capacity = std::max<size_t>(
