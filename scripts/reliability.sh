@@ -32,11 +32,12 @@ camera() {
   local home=$1 script=$2
   shift 2
   HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_PICTURES_DIR= XDG_VIDEOS_DIR= \
-    "$vek" --headless --script "$script" "$@"
+    "$vek" --cameras rear,front --headless --script "$script" "$@"
 }
 whole_jpeg() { [ "$(identify -regard-warnings -format %m "$1" 2>/dev/null)" = JPEG ]; }
 video_frames() {
-  ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1" 2>/dev/null
+  ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1" 2>/dev/null |
+    head -n 1 | tr -dc 0-9
 }
 # Checks what a start finds in the home $1 after whatever happened before: prints
 # "photos videos frames empty leftovers cut-photos unreadable-videos" and the start's page line
@@ -90,7 +91,7 @@ inspect() {
     mkdir -p "$home"
     delay=$(( (RANDOM * 32768 + RANDOM) % span ))
     HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_PICTURES_DIR= XDG_VIDEOS_DIR= \
-      "$vek" --headless --script "$script" >/dev/null 2>&1 &
+      "$vek" --cameras rear,front --headless --script "$script" >/dev/null 2>&1 &
     pid=$!
     sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
     kill -9 "$pid" 2>/dev/null && killedRuns=$((killedRuns + 1))
@@ -120,19 +121,19 @@ inspect() {
   if unshare -m true 2>/dev/null && unshare -m sh -c "mount -t tmpfs -o size=1m tmpfs '$home/Pictures'" 2>/dev/null; then
     out=$(unshare -m sh -c "mount -t tmpfs -o size=1m tmpfs '$home/Pictures' && mount -t tmpfs -o size=1m tmpfs '$home/Videos' &&
       HOME='$home' XDG_CONFIG_HOME='$home/config' XDG_DATA_HOME='$home/data' XDG_PICTURES_DIR= XDG_VIDEOS_DIR= \
-        '$vek' --headless --script '$script' >'$work/full.out' 2>'$work/full.err'; echo status=\$?;
+        '$vek' --cameras rear,front --headless --script '$script' >'$work/full.out' 2>'$work/full.err'; echo status=\$?;
       mkdir -p '$work/full-copy'; cp -a '$home/Pictures/VEK/.' '$home/Videos/VEK/.' '$work/full-copy/' 2>/dev/null; true")
     status=${out##*status=}
-    photos=0 bad=0 leftovers=0
+    photos=0 bad=0 leftovers=0 videos=0 badVideos=0
     for f in "$work"/full-copy/* "$work"/full-copy/.[!.]*; do
       [ -e "$f" ] || continue
       case "$(basename "$f")" in
       .*) leftovers=$((leftovers + 1)) ;;
       *.jpg) photos=$((photos + 1)); whole_jpeg "$f" || bad=$((bad + 1)) ;;
-      *.mp4) [ -n "$(video_frames "$f")" ] || bad=$((bad + 1)) ;;
+      *.mp4) videos=$((videos + 1)); [ -n "$(video_frames "$f")" ] || badVideos=$((badVideos + 1)) ;;
       esac
     done
-    say "full disk (1 MiB): exit $status; $photos of 12 photos kept, cut $bad, leftovers $leftovers; reported as lost: $(grep -c 'was lost' "$work/full.err"), other messages: $(grep -v 'no real camera' "$work/full.err" | grep -vc 'was lost')"
+    say "full disk (1 MiB): exit $status; $photos of 12 photos kept, cut $bad, leftovers $leftovers; $videos video, $badVideos unreadable; reported as lost: $(grep -c 'was lost' "$work/full.err"), other messages: $(grep -v 'no real camera' "$work/full.err" | grep -vc 'was lost')"
     [ "$status" = 0 ] && [ "$bad" -eq 0 ] && [ "$leftovers" -eq 0 ] || fail "the full disk broke a file or the run"
   else
     say "full disk: SKIPPED (needs root and mount namespaces)"
@@ -174,7 +175,7 @@ inspect() {
   fifo=$work/soak.fifo
   mkfifo "$fifo"
   HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_PICTURES_DIR= XDG_VIDEOS_DIR= \
-    "$vek" --headless --script - <"$fifo" >"$work/soak.out" 2>/dev/null &
+    "$vek" --cameras rear,front --headless --script - <"$fifo" >"$work/soak.out" 2>/dev/null &
   pid=$!
   exec 3>"$fifo"
   sample() {

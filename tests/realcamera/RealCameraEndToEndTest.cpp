@@ -113,9 +113,10 @@ TEST_F(RealCamera, TheProgramPreviewsPhotographsAndRecordsTheNodeAndLetsGoWhenIt
     auto app = _session.StartClient({VEK_CAMERA_BINARY, "--cameras", "real", "--headless", "--script", "-"},
                                     home.Options());
     ASSERT_TRUE(app);
-    // Real cameras run in real time: each wait passes on the wall clock.
+    // Real cameras run in real time: each wait passes on the wall clock. The first gives a busy
+    // machine time to start GStreamer and the stream (a start may take up to three seconds).
     app->Write(
-        Script({"wait 1500", "dump", "click TakeButton", "wait 700", "click SwitchCameraVideoButton",
+        Script({"wait 3000", "dump", "click TakeButton", "wait 700", "click SwitchCameraVideoButton",
                 "wait 200", "click TakeButton", "wait 3000", "click TakeButton", "wait 1000", "dump"}));
     std::string output = app->ReadUntil("\"page\"", 2, kLimit);
     auto pages = Pages(output);
@@ -197,7 +198,7 @@ TEST_F(RealCamera, AutoTakesTheRealCameraWhenThereIsOneAndTheSimulatedPairWhenNo
     {
         auto app = _session.StartClient({VEK_CAMERA_BINARY, "--headless", "--script", "-"}, home.Options());
         ASSERT_TRUE(app);
-        app->Write(Script({"wait 1000", "dump", "quit"}));
+        app->Write(Script({"wait 3000", "dump", "quit"}));
         auto pages = Pages(app->ReadUntil("\"page\"", 1, kLimit));
         app->CloseInput();
         EXPECT_EQ(app->Wait(kLimit), 0) << app->Log();

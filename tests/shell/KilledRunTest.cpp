@@ -43,16 +43,18 @@ protected:
                 "ASAN_OPTIONS=detect_leaks=0"};
     }
     TracedRun Traced(const fs::path& script, int killAt) {
-        return RunProgramTraced({VEK_CAMERA_BINARY, "--cameras", "rear,front", "--headless", "--script", script.string()}, Environment(),
-                                (_home / "log.txt").string(), killAt);
+        return RunProgramTraced(
+            {VEK_CAMERA_BINARY, "--cameras", "rear,front", "--headless", "--script", script.string()},
+            Environment(), (_home / "log.txt").string(), killAt);
     }
     // A normal start that only dumps: what the next start of the camera finds.
     nlohmann::json Restart() {
         auto script = Script("dump.txt", "dump\n");
         std::string out = (_home / "dump.txt.out").string();
         fs::remove(out);
-        TracedRun run = RunProgramTraced({VEK_CAMERA_BINARY, "--cameras", "rear,front", "--headless", "--script", script.string()},
-                                         Environment(), out, 0);
+        TracedRun run = RunProgramTraced(
+            {VEK_CAMERA_BINARY, "--cameras", "rear,front", "--headless", "--script", script.string()},
+            Environment(), out, 0);
         EXPECT_EQ(run.ExitCode, 0);
         std::ifstream in(out);
         nlohmann::json result = nlohmann::json::object();

@@ -277,7 +277,8 @@ public:
             putenv(data.data());
             dup2(in[0], STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
-            const char* argv[] = {VEK_CAMERA_BINARY, "--cameras", "rear,front", "--headless", "--script", "-", nullptr};
+            const char* argv[] = {VEK_CAMERA_BINARY, "--cameras", "rear,front", "--headless",
+                                  "--script",        "-",         nullptr};
             execv(argv[0], const_cast<char* const*>(argv));
             _exit(127);
         }

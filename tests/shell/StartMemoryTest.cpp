@@ -56,7 +56,8 @@ protected:
             putenv(data.data());
             int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             dup2(fd, STDOUT_FILENO);
-            const char* argv[] = {VEK_CAMERA_BINARY, "--cameras", "rear,front", "--headless", "--script", scriptPath.c_str(), nullptr};
+            const char* argv[] = {VEK_CAMERA_BINARY, "--cameras",        "rear,front", "--headless",
+                                  "--script",        scriptPath.c_str(), nullptr};
             execv(argv[0], const_cast<char* const*>(argv));
             _exit(127);
         }
