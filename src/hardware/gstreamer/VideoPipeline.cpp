@@ -153,18 +153,30 @@ VideoPipeline::VideoPipeline(ElementPtr source, const StreamChoice& choice, Call
     std::vector<ElementPtr> chain;
     chain.push_back(std::move(source));
     chain.push_back(std::move(deviceFilter));
-    if (choice.Mode.Media == "image/jpeg") {
-        chain.push_back(MakeElement("jpegdec"));
+    // YUY2 at the size handed on needs neither GStreamer's conversion nor its scaler: the frames
+    // are converted here straight into pooled frames, one pass over each instead of a conversion
+    // into a new buffer and a copy of that.
+    _direct = choice.Mode.Media == "video/x-raw" && choice.Mode.Format == "YUY2" &&
+              choice.Mode.Width == choice.OutputWidth && choice.Mode.Height == choice.OutputHeight &&
+              choice.OutputWidth > 0 && choice.OutputHeight > 0 &&
+              ((choice.OutputWidth | choice.OutputHeight) & 1) == 0;
+    CapsPtr outputCaps;
+    if (_direct) {
+        outputCaps.reset(gst_caps_copy(deviceCaps.get()));
+    } else {
+        if (choice.Mode.Media == "image/jpeg") {
+            chain.push_back(MakeElement("jpegdec"));
+        }
+        chain.push_back(MakeElement("videoconvert"));
+        // Passes frames through untouched when the size is already the one handed on.
+        chain.push_back(MakeElement("videoscale"));
+        ElementPtr outputFilter = MakeElement("capsfilter");
+        outputCaps.reset(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width",
+                                             G_TYPE_INT, choice.OutputWidth, "height", G_TYPE_INT,
+                                             choice.OutputHeight, nullptr));
+        g_object_set(outputFilter.get(), "caps", outputCaps.get(), nullptr);
+        chain.push_back(std::move(outputFilter));
     }
-    chain.push_back(MakeElement("videoconvert"));
-    // Passes frames through untouched when the size is already the one handed on.
-    chain.push_back(MakeElement("videoscale"));
-    ElementPtr outputFilter = MakeElement("capsfilter");
-    CapsPtr outputCaps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width",
-                                           G_TYPE_INT, choice.OutputWidth, "height", G_TYPE_INT,
-                                           choice.OutputHeight, nullptr));
-    g_object_set(outputFilter.get(), "caps", outputCaps.get(), nullptr);
-    chain.push_back(std::move(outputFilter));
     ElementPtr sink = MakeElement("appsink");
     _sink = sink.get();
     // The newest frames only: a slow consumer drops frames instead of stalling the camera.
