@@ -21,9 +21,11 @@ TEST(DeviceMonitor, ListsAPublishedCameraAndMicrophoneWithTheirKinds) {
     VEK_REQUIRE_PIPEWIRE();
     testsupport::CameraNode node;
     node.Name = "Monitor camera";
-    auto camera = Session().PublishCamera(node);
+    std::string problem;
+    auto camera = Session().PublishCamera(node, &problem);
+    VEK_SKIP_UNLESS_PUBLISHED(camera, problem);
     auto microphone = Session().PublishMicrophone("Monitor microphone");
-    ASSERT_TRUE(camera && microphone);
+    ASSERT_TRUE(microphone);
 
     auto& monitor = DeviceMonitor::Instance();
     ASSERT_FALSE(monitor.Problem()) << *monitor.Problem();
@@ -57,8 +59,9 @@ TEST(DeviceMonitor, AKilledProviderIsRemovedAndItsListenersAreTold) {
     VEK_REQUIRE_PIPEWIRE();
     testsupport::CameraNode node;
     node.Name = "Doomed camera";
-    auto camera = Session().PublishCamera(node);
-    ASSERT_TRUE(camera);
+    std::string problem;
+    auto camera = Session().PublishCamera(node, &problem);
+    VEK_SKIP_UNLESS_PUBLISHED(camera, problem);
     auto& monitor = DeviceMonitor::Instance();
     auto device = monitor.WaitForDevice(MediaDeviceKind::Camera, Named("Doomed camera"), kNodeLimit);
     ASSERT_TRUE(device) << camera->Log();
@@ -87,8 +90,9 @@ TEST(DeviceMonitor, KeepsTheNodesPropertiesSuchAsItsLocation) {
     testsupport::CameraNode node;
     node.Name = "Front node";
     node.Location = "front";
-    auto camera = Session().PublishCamera(node);
-    ASSERT_TRUE(camera);
+    std::string problem;
+    auto camera = Session().PublishCamera(node, &problem);
+    VEK_SKIP_UNLESS_PUBLISHED(camera, problem);
     auto device =
         DeviceMonitor::Instance().WaitForDevice(MediaDeviceKind::Camera, Named("Front node"), kNodeLimit);
     ASSERT_TRUE(device) << camera->Log();

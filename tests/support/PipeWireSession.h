@@ -140,3 +140,12 @@ private:
 };
 
 } // namespace vek::testsupport
+
+// The provider of a test node (pipewiresink of PipeWire 0.3.65) can crash under its first consumer
+// and serve no node at all: then nothing of ours has run yet, and the test is skipped saying so.
+#define VEK_SKIP_UNLESS_PUBLISHED(node, problem)                                                             \
+    do {                                                                                                     \
+        if (!(node)) {                                                                                       \
+            GTEST_SKIP() << "the test's own PipeWire node could not be served: " << (problem);               \
+        }                                                                                                    \
+    } while (false)
