@@ -15,7 +15,6 @@
 
 namespace vek::storage {
 
-namespace {
 bool SameEntry(int dirFd, const std::string& name, int fd) {
     struct stat byName {};
     struct stat byFd {};
@@ -24,6 +23,8 @@ bool SameEntry(int dirFd, const std::string& name, int fd) {
     }
     return byFd.st_nlink > 0 && byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
 }
+
+namespace {
 
 struct DirCloser {
     void operator()(DIR* dir) const noexcept { closedir(dir); }

@@ -15,6 +15,9 @@ struct TemporaryFile {
     std::string Name;
 };
 
+// The entry `name` in the folder `dirFd` is the very file open as `fd` (still linked).
+bool SameEntry(int dirFd, const std::string& name, int fd);
+
 // Creates a new, empty, locked temporary file for `target` in the folder `dirFd`.
 TemporaryFile CreateTemporaryFile(int dirFd, std::string_view target);
 

@@ -92,17 +92,9 @@ std::string SystemText(int error) {
     return std::strerror(error);
 }
 
-// The entry `name` in `dirFd` is the very file open as `fd`.
-bool SameEntry(int dirFd, const std::string& name, int fd) {
-    struct stat byName {};
-    struct stat byFd {};
-    if (fstatat(dirFd, name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) != 0 || fstat(fd, &byFd) != 0) {
-        return false;
-    }
-    return byFd.st_nlink > 0 && byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
-}
-
 } // namespace
+
+using storage::SameEntry;
 
 void SetFinishStepHook(FinishStepHook hook) {
     finishStepHook.store(hook);
