@@ -218,6 +218,11 @@ TEST(Reliability, PhotoNamesFollowTheVirtualTimeFromTheRealTimeOfTheStart) {
     for (const auto& name : names) {
         EXPECT_EQ(name.find(" ("), std::string::npos) << "no clash of names: " << name;
     }
+    // Names sort by their digits, and the 12-hour clock goes from 12 to 01: the earlier photo is
+    // the one the other follows.
+    if ((NameTime(names[0]).second - NameTime(names[1]).second + 43200) % 43200 == 5) {
+        std::swap(names[0], names[1]);
+    }
     auto [firstDay, first] = NameTime(names[0]);
     auto [secondDay, second] = NameTime(names[1]);
     EXPECT_EQ((second - first + 43200) % 43200, 5) << names[0] << " " << names[1];
