@@ -34,8 +34,9 @@ void FindCodecModule() {
         return;
     }
     std::filesystem::path folder = program.parent_path();
-    media::UseCodecModule({folder / media::kCodecModuleName,
-                           (folder / VEK_CODEC_MODULE_FROM_BIN / media::kCodecModuleName).lexically_normal()});
+    media::UseCodecModule(
+        {folder / media::kCodecModuleName,
+         (folder / VEK_CODEC_MODULE_FROM_BIN / media::kCodecModuleName).lexically_normal()});
 #endif
 }
 

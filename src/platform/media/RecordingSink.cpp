@@ -50,10 +50,12 @@ std::unique_ptr<IRecordingSink> OpenRecordingSink(const RecordingSinkSettings& s
     std::unique_ptr<IRecordingSink> sink;
     if (factory) {
         sink = factory(settings);
-    } else if (const CodecFunctions* codecs = Codecs(); codecs != nullptr && codecs->OpenRecordingSink != nullptr) {
+    } else if (const CodecFunctions* codecs = Codecs();
+               codecs != nullptr && codecs->OpenRecordingSink != nullptr) {
         sink = codecs->OpenRecordingSink(settings);
     } else {
-        foundation::Throw(foundation::ErrorKind::NotSupported, "videos cannot be recorded: " + CodecProblem());
+        foundation::Throw(foundation::ErrorKind::NotSupported,
+                          "videos cannot be recorded: " + CodecProblem());
     }
     if (!sink) {
         foundation::Throw(foundation::ErrorKind::General, "the recorder could not be opened");
