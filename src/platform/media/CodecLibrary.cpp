@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace vek::media {
@@ -25,6 +26,9 @@ struct CodecState {
     // Opened with RTLD_NODELETE: functions of the module are kept in process-wide hooks for the
     // life of the process, so its code stays mapped even when the handle is closed at exit.
     std::vector<ModuleHandle> Modules;
+    bool BackgroundStarted = false;
+    // Last: joined before the state it uses goes at exit.
+    std::jthread Background;
 };
 
 CodecState& State() {
@@ -113,6 +117,16 @@ std::string CodecProblem() {
     auto& state = State();
     std::lock_guard lock(state.Mutex);
     return state.Linked != nullptr || state.Loaded != nullptr ? std::string() : state.Problem;
+}
+
+void LoadCodecsInBackground() {
+    auto& state = State();
+    std::lock_guard lock(state.Mutex);
+    if (state.Linked != nullptr || state.Tried || state.BackgroundStarted) {
+        return;
+    }
+    state.BackgroundStarted = true;
+    state.Background = std::jthread([] { Codecs(); });
 }
 
 void InstallVideoThumbnailDecoder() {

@@ -38,6 +38,10 @@ void UseCodecModule(std::vector<std::filesystem::path> candidates);
 const CodecFunctions* Codecs();
 std::string CodecProblem();
 
+// Starts loading the codec library on a thread of its own, when it is neither loaded nor being
+// loaded, so that the first recording does not wait for it. Returns at once.
+void LoadCodecsInBackground();
+
 // Installs the storage service's video frame decoder, which goes through Codecs(). Idempotent.
 void InstallVideoThumbnailDecoder();
 
