@@ -16,7 +16,7 @@ packages=(
   appstream desktop-file-utils xdg-utils
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pipewire
-  pipewire pipewire-bin wireplumber dbus-daemon gstreamer1.0-tools
+  pipewire pipewire-bin wireplumber dbus-daemon gstreamer1.0-tools libpipewire-0.3-dev
   clang libclang-rt-14-dev
 )
 
