@@ -36,8 +36,18 @@ double ProcessCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-std::filesystem::path ScratchFolder() {
-    static const std::filesystem::path path = [] {
+// The folder goes with the object that names it. (A cleanup registered with atexit while this
+// static is being made would run after its destructor and read a freed path.)
+struct Scratch {
+    std::filesystem::path Path;
+    ~Scratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+};
+
+const std::filesystem::path& ScratchFolder() {
+    static const Scratch scratch = [] {
         const char* base = std::getenv("TMPDIR");
         std::string pattern =
             std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/vek-bench-audio-XXXXXX";
@@ -47,14 +57,9 @@ std::filesystem::path ScratchFolder() {
             std::perror("mkdtemp");
             std::exit(1);
         }
-        std::string made = buffer.data();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(ScratchFolder(), ignored);
-        });
-        return std::filesystem::path(made);
+        return Scratch{std::filesystem::path(buffer.data())};
     }();
-    return path;
+    return scratch.Path;
 }
 
 // A minute of the simulated microphone, and the same samples raw for the command line.

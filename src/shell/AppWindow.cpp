@@ -3,6 +3,9 @@
 #include "platform/foundation/UnhandledError.h"
 
 #include "platform/foundation/PlatformError.h"
+#if VEK_MEDIA_LINKED
+#include "platform/media/CodecLibrary.h"
+#endif
 #include "platform/ui/AnimationSet.h"
 #include "platform/ui/ButtonBase.h"
 #include "platform/ui/CaptureElement.h"
@@ -182,6 +185,10 @@ void AppWindow::DrawIfChanged() {
     SDL_RenderPresent(_renderer.get());
     if (_painter->PreviewUploads() > 0) {
         ReportFirstPreviewFrame();
+#if VEK_MEDIA_LINKED
+        // The picture is up: now the codec library can load, before the first recording needs it.
+        media::LoadCodecsInBackground();
+#endif
     }
     _lastSignature = signature;
     if (!_drawn && !_shown) {

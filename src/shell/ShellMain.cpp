@@ -1,6 +1,9 @@
 #include "shell/ShellMain.h"
 
 #include "platform/foundation/UnhandledError.h"
+#if VEK_MEDIA_LINKED
+#include "platform/media/CodecLibrary.h"
+#endif
 #include "platform/ui/Package.h"
 #include "platform/ui/TextBlock.h"
 #include "platform/ui/Window.h"
@@ -17,6 +20,27 @@
 #include <iostream>
 
 namespace vek::shell {
+
+namespace {
+
+// The codec module lies beside the program in the build tree and in the library folder once
+// installed; only these two places, so no outside setting can change the code that runs.
+void FindCodecModule() {
+#if VEK_MEDIA_LINKED && defined(VEK_CODEC_MODULE_FROM_BIN)
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        media::UseCodecModule({});
+        return;
+    }
+    std::filesystem::path folder = program.parent_path();
+    media::UseCodecModule(
+        {folder / media::kCodecModuleName,
+         (folder / VEK_CODEC_MODULE_FROM_BIN / media::kCodecModuleName).lexically_normal()});
+#endif
+}
+
+} // namespace
 
 int RunHeadless(const ShellOptions& options, const ApplicationStart& start, std::istream& script,
                 std::ostream& out, std::ostream& err) {
@@ -76,6 +100,7 @@ int ShellMain(const std::vector<std::string>& args, const ApplicationStart& star
         std::cerr << "vek-camera: unhandled error: " << foundation::DescribeError(error) << std::endl;
     });
     const ShellOptions& options = *parsed.Options;
+    FindCodecModule();
     // Without its package folder (markup, icons) the page cannot load: say where it was looked for.
     std::error_code missing;
     if (!std::filesystem::is_directory(ui::Package::InstalledLocation(), missing)) {

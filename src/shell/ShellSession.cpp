@@ -39,7 +39,7 @@
 
 #if VEK_MEDIA_LINKED
 #include "platform/media/CaptureStatus.h"
-#include "platform/media/codec/VideoThumbnailDecoder.h"
+#include "platform/media/CodecLibrary.h"
 #include "platform/storage/StorageItemThumbnail.h"
 #endif
 

@@ -1,7 +1,7 @@
 // Starting and stopping recordings: names, starts that fail, and stops in every recording state.
 #include "AppFixture.h"
 
-#include "platform/media/codec/VideoThumbnailDecoder.h"
+#include "platform/media/CodecLibrary.h"
 #include "platform/ui/BitmapImage.h"
 #include "support/ProcessRun.h"
 

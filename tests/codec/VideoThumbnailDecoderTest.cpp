@@ -1,7 +1,7 @@
 #include "CodecTestSupport.h"
 
 #include "platform/media/codec/Mp4Recorder.h"
-#include "platform/media/codec/VideoThumbnailDecoder.h"
+#include "platform/media/CodecLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -35,6 +35,10 @@ for size in 48 128 256; do
   fi
 done
 
+# The codec module, loaded by the program when it first records or shows a video.
+codec=$(find "$root/lib" -name vek-codec.so -print -quit 2>/dev/null || true)
+[ -n "$codec" ] || fail "not installed: lib/.../vek-camera/vek-codec.so"
+
 desktop-file-validate "$root/share/applications/$id.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 
@@ -53,5 +57,19 @@ out=$(printf 'dump\nquit\n' | HOME=$dest XDG_CONFIG_HOME=$dest/.config XDG_DATA_
       ASAN_OPTIONS=detect_leaks=0 "$root/bin/vek-camera" --headless --script - --cameras none 2>&1) ||
   fail "the installed program failed: $out"
 grep -q '"element":"TakeButton"' <<<"$out" || fail "the installed program shows no page: $out"
+
+# ... and its codec module: a recording from the installed tree is a video.
+printf 'click SwitchCameraVideoButton\nclick TakeButton\nwait 1000\nclick TakeButton\nquit\n' >"$dest/record.txt"
+out=$(HOME=$dest XDG_CONFIG_HOME=$dest/.config XDG_DATA_HOME=$dest/.local/share XDG_VIDEOS_DIR= \
+      ASAN_OPTIONS=detect_leaks=0 "$root/bin/vek-camera" --headless --script "$dest/record.txt" \
+      --cameras rear,front 2>&1) || fail "the installed program failed to record: $out"
+video=$(find "$dest" -name '*.mp4' -print -quit)
+if [ -z "$video" ]; then
+  fail "the installed program recorded no video: $out"
+elif command -v ffprobe >/dev/null; then
+  frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+           -of default=nw=1:nk=1 "$video")
+  [ "$frames" = 30 ] || fail "the installed program's one-second video holds $frames frames, not 30"
+fi
 
 exit $failed

@@ -54,7 +54,8 @@ public:
 using RecordingSinkFactory = std::function<std::unique_ptr<IRecordingSink>(const RecordingSinkSettings&)>;
 
 // Replaces how recordings are written and returns the previous factory; an empty factory
-// restores the MP4 recorder. Opening runs on the executor and may throw.
+// restores the MP4 recorder (from the codec library, see CodecLibrary.h). Opening runs on the executor and
+// may throw.
 RecordingSinkFactory SetRecordingSinkFactory(RecordingSinkFactory factory);
 // Why a recording has no sound, or lost it: one line for the user. Goes to standard error unless
 // a handler is set (tests); returns the previous handler.
