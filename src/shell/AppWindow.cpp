@@ -152,8 +152,11 @@ void AppWindow::FollowPixelDensity() {
     SDL_GetWindowSize(_window.get(), &windowWidth, &windowHeight);
     SDL_GetRendererOutputSize(_renderer.get(), &pixelWidth, &pixelHeight);
     if (windowWidth > 0 && windowHeight > 0) {
-        SDL_RenderSetScale(_renderer.get(), static_cast<float>(pixelWidth) / static_cast<float>(windowWidth),
-                           static_cast<float>(pixelHeight) / static_cast<float>(windowHeight));
+        float scaleX = static_cast<float>(pixelWidth) / static_cast<float>(windowWidth);
+        float scaleY = static_cast<float>(pixelHeight) / static_cast<float>(windowHeight);
+        SDL_RenderSetScale(_renderer.get(), scaleX, scaleY);
+        // Text is rasterised at the display's pixels rather than stretched from the page's units.
+        _painter->PixelDensity(std::min(scaleX, scaleY));
     }
     _pageWidth = windowWidth;
     _pageHeight = windowHeight;
