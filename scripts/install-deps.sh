@@ -12,11 +12,11 @@ packages=(
   librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg libimage-exiftool-perl imagemagick locales
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils weston
   appstream desktop-file-utils xdg-utils
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pipewire
-  pipewire pipewire-bin wireplumber dbus-daemon gstreamer1.0-tools
+  pipewire pipewire-bin wireplumber dbus-daemon gstreamer1.0-tools libpipewire-0.3-dev
   clang libclang-rt-14-dev
 )
 

@@ -187,8 +187,6 @@ int main() {
         return 1;
     }
     std::string serial = device->Property("object.serial");
-    std::printf("providers restarted after a crash under their first consumer: %d\n",
-                session.CrashedProviders());
 
     std::vector<double> ours, bare;
     for (int round = 0; round < kRounds; ++round) {

@@ -23,7 +23,7 @@ TEST(DeviceMonitor, ListsAPublishedCameraAndMicrophoneWithTheirKinds) {
     node.Name = "Monitor camera";
     std::string problem;
     auto camera = Session().PublishCamera(node, &problem);
-    VEK_SKIP_UNLESS_PUBLISHED(camera, problem);
+    ASSERT_TRUE(camera) << problem;
     auto microphone = Session().PublishMicrophone("Monitor microphone");
     ASSERT_TRUE(microphone);
 
@@ -61,7 +61,7 @@ TEST(DeviceMonitor, AKilledProviderIsRemovedAndItsListenersAreTold) {
     node.Name = "Doomed camera";
     std::string problem;
     auto camera = Session().PublishCamera(node, &problem);
-    VEK_SKIP_UNLESS_PUBLISHED(camera, problem);
+    ASSERT_TRUE(camera) << problem;
     auto& monitor = DeviceMonitor::Instance();
     auto device = monitor.WaitForDevice(MediaDeviceKind::Camera, Named("Doomed camera"), kNodeLimit);
     ASSERT_TRUE(device) << camera->Log();
@@ -92,7 +92,7 @@ TEST(DeviceMonitor, KeepsTheNodesPropertiesSuchAsItsLocation) {
     node.Location = "front";
     std::string problem;
     auto camera = Session().PublishCamera(node, &problem);
-    VEK_SKIP_UNLESS_PUBLISHED(camera, problem);
+    ASSERT_TRUE(camera) << problem;
     auto device =
         DeviceMonitor::Instance().WaitForDevice(MediaDeviceKind::Camera, Named("Front node"), kNodeLimit);
     ASSERT_TRUE(device) << camera->Log();

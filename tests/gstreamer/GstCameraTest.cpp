@@ -60,26 +60,20 @@ private:
 struct PublishedCamera {
     std::unique_ptr<testsupport::ChildProcess> Node;
     MediaDevicePtr Device;
+    std::string Problem; // why there is no device
 };
 
-void SkipUnpublished(const std::string& problem) {
-    VEK_SKIP_UNLESS_PUBLISHED(false, problem);
-}
-
-// A node that could not be served skips the test (the caller returns when IsSkipped()).
 PublishedCamera Publish(const testsupport::CameraNode& node) {
     PublishedCamera published;
-    std::string problem;
-    published.Node = Session().PublishCamera(node, &problem);
-    if (!published.Node) {
-        SkipUnpublished(problem);
-    }
+    published.Node = Session().PublishCamera(node, &published.Problem);
     if (published.Node) {
         published.Device = DeviceMonitor::Instance().WaitForDevice(
             MediaDeviceKind::Camera, [&](const MediaDevice& d) { return d.DisplayName == node.Name; },
             kNodeLimit);
+        if (!published.Device) {
+            published.Problem = "the device monitor did not list '" + node.Name + "'";
+        }
     }
-
     return published;
 }
 
@@ -128,14 +122,9 @@ TEST(GstCamera, ADeviceBecomesACameraWithItsPanelItsSizeAndNoControls) {
     plain.Width = 640;
     plain.Height = 480;
     auto b = Publish(back);
-    if (IsSkipped()) {
-        return;
-    }
     auto p = Publish(plain);
-    if (IsSkipped()) {
-        return;
-    }
-    ASSERT_TRUE(b.Device && p.Device);
+    ASSERT_TRUE(b.Device) << b.Problem;
+    ASSERT_TRUE(p.Device) << p.Problem;
 
     auto backCamera = MakeCamera(b.Device);
     auto plainCamera = MakeCamera(p.Device);
@@ -175,10 +164,7 @@ TEST(GstCamera, PreviewFramesAreTheNodesPicturesAndThePhotoIsTheNextFrame) {
     node.Name = "Red node";
     node.Pattern = "red";
     auto published = Publish(node);
-    if (IsSkipped()) {
-        return;
-    }
-    ASSERT_TRUE(published.Device);
+    ASSERT_TRUE(published.Device) << published.Problem;
     auto camera = MakeCamera(published.Device);
     auto client = std::make_shared<TestClient>();
     auto open = camera->OpenAsync(client);
@@ -215,10 +201,7 @@ TEST(GstCamera, RecordFramesFlowOnlyBetweenStartAndStopWithRisingTimestamps) {
     testsupport::CameraNode node;
     node.Name = "Recording node";
     auto published = Publish(node);
-    if (IsSkipped()) {
-        return;
-    }
-    ASSERT_TRUE(published.Device);
+    ASSERT_TRUE(published.Device) << published.Problem;
     auto camera = MakeCamera(published.Device);
     auto client = std::make_shared<TestClient>();
     auto open = camera->OpenAsync(client);
@@ -247,10 +230,7 @@ TEST(GstCamera, KillingTheNodesProcessRaisesFailedWithAClearMessage) {
     testsupport::CameraNode node;
     node.Name = "Unplugged node";
     auto published = Publish(node);
-    if (IsSkipped()) {
-        return;
-    }
-    ASSERT_TRUE(published.Device);
+    ASSERT_TRUE(published.Device) << published.Problem;
     auto camera = MakeCamera(published.Device);
     auto client = std::make_shared<TestClient>();
     auto open = camera->OpenAsync(client);
@@ -276,10 +256,7 @@ TEST(GstCamera, ANodeThatStopsSendingTripsTheWatchdog) {
     testsupport::CameraNode node;
     node.Name = "Stalling node";
     auto published = Publish(node);
-    if (IsSkipped()) {
-        return;
-    }
-    ASSERT_TRUE(published.Device);
+    ASSERT_TRUE(published.Device) << published.Problem;
     auto camera = MakeCamera(published.Device);
     auto client = std::make_shared<TestClient>();
     auto open = camera->OpenAsync(client);
@@ -343,14 +320,12 @@ TEST(GstCamera, ANodeOfferingOnlyAHugeSizeIsRefusedBeforeAnyStream) {
     testsupport::CameraNode node;
     node.Name = "Huge node";
     // The node says 16384x16384; its buffers are small (no test machine holds such frames).
-    node.Width = 16;
-    node.Height = 16;
-    node.Extra = {"capssetter", "caps=video/x-raw,width=16384,height=16384"};
+    node.Width = 16384;
+    node.Height = 16384;
+    node.PictureWidth = 16;
+    node.PictureHeight = 16;
     auto published = Publish(node);
-    if (IsSkipped()) {
-        return;
-    }
-    ASSERT_TRUE(published.Device);
+    ASSERT_TRUE(published.Device) << published.Problem;
     auto camera = MakeCamera(published.Device);
     ASSERT_TRUE(camera->Refusal());
     EXPECT_NE(camera->Refusal()->find("16384x16384"), std::string::npos) << *camera->Refusal();
@@ -370,10 +345,7 @@ TEST(GstCamera, AnOddSizeIsScaledToTheEvenSizeBelowWithANote) {
     node.Height = 481;
     node.Pattern = "red";
     auto published = Publish(node);
-    if (IsSkipped()) {
-        return;
-    }
-    ASSERT_TRUE(published.Device);
+    ASSERT_TRUE(published.Device) << published.Problem;
     auto camera = MakeCamera(published.Device);
     ASSERT_TRUE(camera->Choice());
     EXPECT_NE(camera->Choice()->Note.find("640x480"), std::string::npos) << camera->Choice()->Note;
@@ -398,10 +370,7 @@ TEST(GstCamera, PaddedRowsArriveAsThePictureWithoutSkew) {
     node.Height = 480;
     node.Pattern = "smpte";
     auto published = Publish(node);
-    if (IsSkipped()) {
-        return;
-    }
-    ASSERT_TRUE(published.Device);
+    ASSERT_TRUE(published.Device) << published.Problem;
     auto camera = MakeCamera(published.Device);
     auto client = std::make_shared<TestClient>();
     auto open = camera->OpenAsync(client);
@@ -448,16 +417,12 @@ TEST(GstCamera, ANodeSendingShortBuffersNeverHandsOnAShortFrame) {
     VEK_REQUIRE_PIPEWIRE();
     testsupport::CameraNode node;
     node.Name = "Short node";
-    // The node says 1280x720 but writes 640x360 pictures into its buffers. PipeWire hands the
-    // consumer buffers of the negotiated size, so the frames come whole, partly unwritten.
-    node.Width = 640;
-    node.Height = 360;
-    node.Extra = {"capssetter", "caps=video/x-raw,width=1280,height=720"};
+    // The node says 1280x720 but writes 640x360 pictures into its buffers: a consumer gets either
+    // the short buffers or buffers of the negotiated size, partly unwritten.
+    node.PictureWidth = 640;
+    node.PictureHeight = 360;
     auto published = Publish(node);
-    if (IsSkipped()) {
-        return;
-    }
-    ASSERT_TRUE(published.Device);
+    ASSERT_TRUE(published.Device) << published.Problem;
     auto camera = MakeCamera(published.Device);
     auto client = std::make_shared<TestClient>();
     auto open = camera->OpenAsync(client);
@@ -476,47 +441,22 @@ TEST(GstCamera, ANodeSendingShortBuffersNeverHandsOnAShortFrame) {
 
 TEST(GstCamera, AFormatChangeMidStreamFailsTheStreamWithAMessage) {
     VEK_REQUIRE_PIPEWIRE();
-    // Two seconds at 1280x720, then the same node goes on at 640x480.
-    std::string problem;
-    auto node = Session().PublishNode(
-        {"concat",
-         "name=c",
-         "!",
-         "identity",
-         "drop-allocation=true",
-         "!",
-         "queue",
-         "leaky=downstream",
-         "max-size-buffers=2",
-         "!",
-         "pipewiresink",
-         "mode=provide",
-         "stream-properties=\"props,media.class=Video/Source,media.role=Camera,node.description=Changing\"",
-         "videotestsrc",
-         "is-live=true",
-         "num-buffers=90",
-         "!",
-         "video/x-raw,format=YUY2,width=1280,height=720,framerate=30/1",
-         "!",
-         "c.",
-         "videotestsrc",
-         "is-live=true",
-         "!",
-         "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1",
-         "!",
-         "c."},
-        "Changing", "video/x-raw", &problem);
-    VEK_SKIP_UNLESS_PUBLISHED(node, problem);
-    auto device = DeviceMonitor::Instance().WaitForDevice(
-        MediaDeviceKind::Camera, [](const MediaDevice& d) { return d.DisplayName == "Changing"; },
-        kNodeLimit);
-    ASSERT_TRUE(device);
+    // Three seconds at 1280x720, then the same node offers only 640x480: a stream opened at
+    // 1280x720 cannot follow it.
+    testsupport::CameraNode node;
+    node.Name = "Changing";
+    node.ChangeAfterFrames = 90;
+    node.ChangeWidth = 640;
+    node.ChangeHeight = 480;
+    auto published = Publish(node);
+    ASSERT_TRUE(published.Device) << published.Problem;
+    auto device = published.Device;
     auto camera = MakeCamera(device);
     auto client = std::make_shared<TestClient>();
     auto open = camera->OpenAsync(client);
     auto start = camera->StartPreviewAsync();
-    ASSERT_EQ(ErrorOf(start), "") << node->Log();
-    ASSERT_TRUE(client->WaitFor([&] { return !client->Failures.empty(); })) << node->Log();
+    ASSERT_EQ(ErrorOf(start), "") << published.Node->Log();
+    ASSERT_TRUE(client->WaitFor([&] { return !client->Failures.empty(); })) << published.Node->Log();
     auto failure = client->Read([&] { return client->Failures[0].second; });
     EXPECT_NE(failure.find("Changing"), std::string::npos) << failure;
     // Every frame handed on had the size the camera was opened with.

@@ -107,7 +107,7 @@ TEST_F(RealCamera, TheProgramPreviewsPhotographsAndRecordsTheNodeAndLetsGoWhenIt
     node.Pattern = "red"; // nothing like the simulated cameras' pattern
     std::string problem;
     auto provider = _session.PublishCamera(node, &problem);
-    VEK_SKIP_UNLESS_PUBLISHED(provider, problem);
+    ASSERT_TRUE(provider) << problem;
 
     Home home;
     auto app = _session.StartClient({VEK_CAMERA_BINARY, "--cameras", "real", "--headless", "--script", "-"},
@@ -194,7 +194,7 @@ TEST_F(RealCamera, AutoTakesTheRealCameraWhenThereIsOneAndTheSimulatedPairWhenNo
     node.Name = "VEK auto camera";
     std::string problem;
     auto provider = _session.PublishCamera(node, &problem);
-    VEK_SKIP_UNLESS_PUBLISHED(provider, problem);
+    ASSERT_TRUE(provider) << problem;
     {
         auto app = _session.StartClient({VEK_CAMERA_BINARY, "--headless", "--script", "-"}, home.Options());
         ASSERT_TRUE(app);

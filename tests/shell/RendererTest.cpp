@@ -4,9 +4,15 @@
 #include "shell/ElementRenderer.h"
 #include "shell/FontSet.h"
 #include "shell/HeadlessPicture.h"
+#include "shell/OffscreenTarget.h"
+#include "shell/PreviewTexture.h"
 #include "shell/SdlHandles.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace vek::shell {
 namespace {
@@ -119,6 +125,87 @@ TEST_F(RendererTest, ThePreviewIsUploadedOncePerNewFrame) {
     preview->Frame = QuadrantFrame(2);
     renderer.Render(root, 128, 128);
     EXPECT_EQ(renderer.PreviewUploads(), 2u);
+}
+
+// A frame of one colour, and that colour in RGB by the BT.601 rule for video-range YUV (what SDL
+// uses for frames of this size), worked out here rather than by SDL.
+struct YuvColour {
+    uint8_t Y, U, V;
+    int R() const { return Clamp(1.164 * (Y - 16) + 1.596 * (V - 128)); }
+    int G() const { return Clamp(1.164 * (Y - 16) - 0.392 * (U - 128) - 0.813 * (V - 128)); }
+    int B() const { return Clamp(1.164 * (Y - 16) + 2.017 * (U - 128)); }
+    static int Clamp(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))); }
+};
+
+hardware::VideoFramePtr UniformFrame(YuvColour colour) {
+    auto frame = hardware::VideoFrame::Allocate(64, 32);
+    std::fill(frame->Y(), frame->Y() + 64 * 32, colour.Y);
+    std::fill(frame->U(), frame->U() + 32 * 16, colour.U);
+    std::fill(frame->V(), frame->V() + 32 * 16, colour.V);
+    frame->Sequence = 1;
+    return frame;
+}
+
+// Draws the frame over the whole target with `renderer` and reads the middle pixel back.
+SDL_Color DrawnColour(SDL_Renderer* renderer, int width, int height, const hardware::VideoFrame& frame,
+                      Uint32* textureFormat) {
+    PreviewTexture texture(renderer);
+    EXPECT_TRUE(texture.Upload(frame));
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    texture.Draw(foundation::Rect(0, 0, width, height), 0, false, 1.0);
+    Uint32 pixel = 0;
+    SDL_Rect middle{width / 2, height / 2, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(renderer, &middle, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0) << SdlError();
+    *textureFormat = texture.Format();
+    return SDL_Color{static_cast<Uint8>(pixel >> 16), static_cast<Uint8>(pixel >> 8),
+                     static_cast<Uint8>(pixel), 255};
+}
+
+void ExpectColour(SDL_Color drawn, YuvColour colour, const std::string& where) {
+    EXPECT_LE(std::abs(drawn.r - colour.R()), 2)
+        << where << ": red " << int(drawn.r) << " for " << colour.R();
+    EXPECT_LE(std::abs(drawn.g - colour.G()), 2)
+        << where << ": green " << int(drawn.g) << " for " << colour.G();
+    EXPECT_LE(std::abs(drawn.b - colour.B()), 2)
+        << where << ": blue " << int(drawn.b) << " for " << colour.B();
+}
+
+const YuvColour kColours[] = {{120, 100, 160}, {81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {200, 128, 128}};
+
+TEST_F(RendererTest, APreviewFrameKeepsItsColoursOffScreen) {
+    OffscreenTarget target(64, 32);
+    for (const auto& colour : kColours) {
+        Uint32 format = 0;
+        SDL_Color drawn = DrawnColour(target.Renderer(), 64, 32, *UniformFrame(colour), &format);
+        ExpectColour(drawn, colour, "off screen");
+    }
+}
+
+// The software renderer of a window: frames are converted into the window's own format, and keep
+// their colours there. SDL's off-screen video driver stands in for the display.
+TEST_F(RendererTest, APreviewFrameKeepsItsColoursInAWindowOfItsOwnPixelFormat) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    std::unique_ptr<SdlLibrary> video;
+    try {
+        video = std::make_unique<SdlLibrary>(true);
+    } catch (const std::exception& e) {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        GTEST_SKIP() << "SDL's off-screen video driver cannot start: " << e.what();
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    WindowHandle window(SDL_CreateWindow("preview", 0, 0, 64, 32, SDL_WINDOW_HIDDEN));
+    ASSERT_TRUE(window) << SdlError();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    RendererHandle renderer(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    ASSERT_TRUE(renderer) << SdlError();
+    for (const auto& colour : kColours) {
+        Uint32 format = 0;
+        SDL_Color drawn = DrawnColour(renderer.get(), 64, 32, *UniformFrame(colour), &format);
+        ExpectColour(drawn, colour, "in the window");
+        EXPECT_EQ(format, SDL_GetWindowPixelFormat(window.get())) << SDL_GetPixelFormatName(format);
+    }
 }
 
 TEST_F(RendererTest, ATurnedElementIsDrawnAboutItsRenderTransformOrigin) {

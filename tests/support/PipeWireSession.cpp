@@ -28,10 +28,6 @@ using namespace std::chrono_literals;
 constexpr auto kServiceLimit = 10s;
 // How often readiness is looked at while waiting for a service.
 constexpr auto kPollPeriod = 20ms;
-// How many times a provider that crashed under its first consumer is started again.
-constexpr int kPublishAttempts = 6;
-// How many first consumers a provider gets before it is started again.
-constexpr int kFirstLinks = 3;
 
 // The program's full path on PATH, or empty.
 std::string FindProgram(const std::string& program) {
@@ -419,30 +415,33 @@ std::unique_ptr<ChildProcess> PipeWireSession::Launch(const std::vector<std::str
 }
 
 std::unique_ptr<ChildProcess> PipeWireSession::PublishCamera(const CameraNode& node, std::string* problem) {
-    std::string caps = "video/x-raw,format=" + node.Format + ",width=" + std::to_string(node.Width) +
-                       ",height=" + std::to_string(node.Height) +
-                       ",framerate=" + std::to_string(node.FramesPerSecond) + "/1";
-    std::string properties =
-        "props,media.class=Video/Source,media.role=Camera,node.description=\\\"" + node.Name + "\\\"";
+    auto size = [](int width, int height) { return std::to_string(width) + "x" + std::to_string(height); };
+    std::vector<std::string> arguments{VEK_TEST_CAMERA_BINARY,
+                                       "--name=" + node.Name,
+                                       "--format=" + node.Format,
+                                       "--size=" + size(node.Width, node.Height),
+                                       "--rate=" + std::to_string(node.FramesPerSecond),
+                                       "--pattern=" + node.Pattern};
     if (!node.Location.empty()) {
-        properties += ",api.libcamera.location=" + node.Location;
+        arguments.push_back("--location=" + node.Location);
     }
-    // A named pixel format, or the node advertises none; no allocation query, or a consumer that
-    // comes late gets a burst or nothing; a leaky queue, so a slow consumer never stalls the source.
-    std::vector<std::string> words{"videotestsrc", "is-live=true", "pattern=" + node.Pattern, "!", caps, "!"};
-    for (const auto& word : node.Extra) {
-        words.push_back(word);
+    if (node.PictureWidth > 0) {
+        arguments.push_back("--picture=" + size(node.PictureWidth, node.PictureHeight));
     }
-    if (!node.Extra.empty()) {
-        words.push_back("!");
+    if (node.ChangeAfterFrames > 0) {
+        arguments.push_back("--change-after=" + std::to_string(node.ChangeAfterFrames));
+        arguments.push_back("--change-to=" + size(node.ChangeWidth, node.ChangeHeight));
     }
-    for (const char* word : {"identity", "drop-allocation=true", "!", "queue", "leaky=downstream",
-                             "max-size-buffers=2", "!", "pipewiresink", "mode=provide"}) {
-        words.push_back(word);
+    auto process = Spawn(arguments, "camera");
+    // The provider says "ready" once PipeWire has its node; the listing shows it to everyone.
+    if (!process || !process->WaitForLog("ready", kServiceLimit) || !WaitForNode(node.Name, kServiceLimit)) {
+        if (problem) {
+            *problem = "the camera node '" + node.Name + "' did not come up" +
+                       (process ? ": " + Tail(process->Log()) : std::string(": vek-test-camera is missing"));
+        }
+        return nullptr;
     }
-    // gst-launch splits its words at spaces again: the whole value is quoted, its inner quotes escaped.
-    words.push_back("stream-properties=\"" + properties + "\"");
-    return PublishNode(words, node.Name, "video/x-raw", problem);
+    return process;
 }
 
 std::unique_ptr<ChildProcess> PipeWireSession::PublishMicrophone(const std::string& name,
@@ -494,50 +493,6 @@ std::string PipeWireSession::NodeSerial(const std::string& name) const {
     }
     serial += std::strlen("object.serial = \"");
     return text.substr(serial, text.find('"', serial) - serial);
-}
-
-std::unique_ptr<ChildProcess> PipeWireSession::PublishNode(const std::vector<std::string>& words,
-                                                           const std::string& name, const std::string& caps,
-                                                           std::string* problem) {
-    std::string why;
-    for (int attempt = 0; attempt < kPublishAttempts; ++attempt) {
-        auto process = Launch(words);
-        if (!process) {
-            why = "gst-launch-1.0 could not be started";
-            break;
-        }
-        if (!WaitUntilPlaying(*process, kServiceLimit) || !WaitForNode(name, kServiceLimit)) {
-            why = "the node '" + name + "' did not come up: " + Tail(process->Log());
-            continue;
-        }
-        // pipewiresink 0.3.65 races with its first consumer: the link can carry no frame, or the
-        // provider crashes (its pool is not set up when the first buffer is rendered) and hangs
-        // with the node still listed. Short consumers take that first link until one gets frames;
-        // a provider that crashed is started again. Later consumers then link as they should.
-        std::vector<std::string> probe{"env"};
-        for (const auto& [key, value] : Environment()) {
-            probe.push_back(key + "=" + value);
-        }
-        probe.insert(probe.end(),
-                     {"timeout", "10", "gst-launch-1.0", "-q", "pipewiresrc",
-                      "target-object=" + NodeSerial(name), "num-buffers=2", "!", caps, "!", "fakesink"});
-        for (int link = 0; link < kFirstLinks; ++link) {
-            bool probed = Run(probe).ExitCode == 0;
-            bool crashed = !process->Running() || process->Log().find("Caught SIG") != std::string::npos;
-            if (probed && !crashed) {
-                return process;
-            }
-            if (crashed) {
-                break;
-            }
-        }
-        why = "the node '" + name + "' did not stream to a first consumer: " + Tail(process->Log());
-        ++_crashedProviders;
-    }
-    if (problem) {
-        *problem = why;
-    }
-    return nullptr;
 }
 
 bool PipeWireSession::WaitUntilPlaying(ChildProcess& node, std::chrono::milliseconds limit) {

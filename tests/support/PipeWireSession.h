@@ -1,7 +1,7 @@
 // A private PipeWire session for tests and benchmarks: a session bus, pipewire and wireplumber in a
-// runtime folder of their own (nothing of the user's session is touched or seen), and virtual
-// camera and microphone nodes published from GStreamer test sources. Every process it starts is
-// stopped by its process id when its handle goes.
+// runtime folder of their own (nothing of the user's session is touched or seen), virtual camera
+// nodes published by the tests' own provider (vek-test-camera) and microphone nodes published from
+// GStreamer test sources. Every process it starts is stopped by its process id when its handle goes.
 #pragma once
 
 #include <chrono>
@@ -64,14 +64,20 @@ struct ClientOptions {
 // How a virtual camera node streams. The defaults are the common webcam mode.
 struct CameraNode {
     std::string Name = "VEK test camera";
-    std::string Format = "YUY2";
-    int Width = 1280;
+    std::string Format = "YUY2"; // or I420
+    int Width = 1280;            // the size the node offers
     int Height = 720;
     int FramesPerSecond = 30;
-    std::string Pattern = "smpte"; // videotestsrc pattern
+    std::string Pattern = "smpte"; // colour bars in the top two thirds, or "red"
     std::string Location;          // api.libcamera.location (front, back), or none
-    // gst-launch words of elements put between the source caps and the sink ("!" between them).
-    std::vector<std::string> Extra;
+    // The size of the pictures written into the buffers when it is not the offered one (0: the
+    // offered size): a node whose buffers are not what its format says.
+    int PictureWidth = 0;
+    int PictureHeight = 0;
+    // After this many frames (0: never) the node offers ChangeWidth x ChangeHeight instead.
+    int ChangeAfterFrames = 0;
+    int ChangeWidth = 0;
+    int ChangeHeight = 0;
 };
 
 class PipeWireSession {
@@ -94,20 +100,14 @@ public:
     // anything in the process opens GStreamer's device monitor.
     void ExportToThisProcess() const;
 
-    // Publishes a camera node (see PublishNode); null with the reason in `problem` when it does not
-    // come up. A device monitor may see the node a moment after this returns.
+    // Publishes a camera node from the tests' own provider and returns once PipeWire lists it; null
+    // with the reason in `problem` when it does not come up. A device monitor may see the node a
+    // moment after this returns. Killing the process is unplugging the camera.
     std::unique_ptr<ChildProcess> PublishCamera(const CameraNode& node, std::string* problem = nullptr);
     // Publishes a microphone node from audiotestsrc (a sine tone).
     std::unique_ptr<ChildProcess> PublishMicrophone(const std::string& name, std::string* problem = nullptr);
-    // Publishes a gst-launch-1.0 pipeline that ends in a pipewiresink whose node description is
-    // `name`, and returns once the node streams (a first short consumer of `caps`, "video/x-raw"
-    // or "audio/x-raw", took a few buffers); null with the reason in `problem` when it does not.
-    std::unique_ptr<ChildProcess> PublishNode(const std::vector<std::string>& words, const std::string& name,
-                                              const std::string& caps, std::string* problem = nullptr);
     // The object.serial of the node whose description is `name`, or empty.
     std::string NodeSerial(const std::string& name) const;
-    // Providers that did not survive their first consumer and were started again.
-    int CrashedProviders() const { return _crashedProviders; }
     // Starts any gst-launch-1.0 pipeline (its words as gst-launch takes them), at once.
     std::unique_ptr<ChildProcess> Launch(const std::vector<std::string>& gstLaunchWords);
 
@@ -136,16 +136,6 @@ private:
     std::unique_ptr<ChildProcess> _pipewire;
     std::unique_ptr<ChildProcess> _wireplumber;
     int _spawned = 0;
-    int _crashedProviders = 0;
 };
 
 } // namespace vek::testsupport
-
-// The provider of a test node (pipewiresink of PipeWire 0.3.65) can crash under its first consumer
-// and serve no node at all: then nothing of ours has run yet, and the test is skipped saying so.
-#define VEK_SKIP_UNLESS_PUBLISHED(node, problem)                                                             \
-    do {                                                                                                     \
-        if (!(node)) {                                                                                       \
-            GTEST_SKIP() << "the test's own PipeWire node could not be served: " << (problem);               \
-        }                                                                                                    \
-    } while (false)
