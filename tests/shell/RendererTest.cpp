@@ -232,5 +232,80 @@ TEST_F(RendererTest, ATurnedElementIsDrawnAboutItsRenderTransformOrigin) {
     EXPECT_LT(Luma(picture.Surface(), 10, 10), 60);
 }
 
+// Where the bright pixels of `surface` lie, and how many of them are one pixel thin (unlike both
+// neighbours across or both above and below): a picture doubled from half its pixels has none.
+struct BrightPixels {
+    int Left = 1 << 20, Top = 1 << 20, Right = -1, Bottom = -1;
+    int Thin = 0;
+};
+BrightPixels FindBrightPixels(SDL_Surface* surface) {
+    BrightPixels found;
+    for (int y = 1; y + 1 < surface->h; ++y) {
+        for (int x = 1; x + 1 < surface->w; ++x) {
+            uint8_t luma = Luma(surface, x, y);
+            if (luma <= 100) {
+                continue;
+            }
+            found.Left = std::min(found.Left, x);
+            found.Top = std::min(found.Top, y);
+            found.Right = std::max(found.Right, x + 1);
+            found.Bottom = std::max(found.Bottom, y + 1);
+            bool thinAcross = luma != Luma(surface, x - 1, y) && luma != Luma(surface, x + 1, y);
+            bool thinDown = luma != Luma(surface, x, y - 1) && luma != Luma(surface, x, y + 1);
+            found.Thin += thinAcross || thinDown ? 1 : 0;
+        }
+    }
+    return found;
+}
+
+// On a target of two pixels per unit, text keeps its place and size in units and is drawn with the
+// target's pixels; drawn for one pixel per unit it would be the same letters doubled.
+TEST_F(RendererTest, TextOnADoubledTargetKeepsItsUnitsAndIsDrawnAtFullPixels) {
+    auto root = std::make_shared<ui::Grid>();
+    root->Background(std::make_shared<ui::SolidColorBrush>(ui::Colors::Black()));
+    auto text = std::make_shared<ui::TextBlock>();
+    text->Text("Paused 1.00x");
+    text->FontSize(20);
+    text->HorizontalAlignment(ui::HorizontalAlignment::Left);
+    text->VerticalAlignment(ui::VerticalAlignment::Top);
+    text->Margin(foundation::Thickness(10, 8, 0, 0));
+    root->Children().Append(text);
+    host.Window()->SetSize(foundation::Size(160, 48));
+    host.Window()->Content(root);
+    host.Window()->UpdateLayout();
+    auto resolve = [](const std::string&) { return std::filesystem::path(); };
+
+    OffscreenTarget single(160, 48);
+    ElementRenderer atUnits(single.Renderer(), fonts, resolve);
+    atUnits.Render(root, 160, 48);
+    BrightPixels units = FindBrightPixels(single.Surface());
+    ASSERT_GE(units.Right, 0) << "no text drawn";
+
+    auto drawDoubled = [&](double density) {
+        OffscreenTarget doubled(320, 96);
+        SDL_RenderSetScale(doubled.Renderer(), 2, 2);
+        ElementRenderer renderer(doubled.Renderer(), fonts, resolve);
+        renderer.PixelDensity(density);
+        renderer.Render(root, 160, 48);
+        return FindBrightPixels(doubled.Surface());
+    };
+    BrightPixels sharp = drawDoubled(2);
+    BrightPixels stretched = drawDoubled(1);
+
+    // The same place and size in units, within a pixel of the target.
+    EXPECT_NEAR(sharp.Left / 2.0, units.Left, 1.0);
+    EXPECT_NEAR(sharp.Top / 2.0, units.Top, 1.0);
+    EXPECT_NEAR(sharp.Right / 2.0, units.Right, 1.0);
+    EXPECT_NEAR(sharp.Bottom / 2.0, units.Bottom, 1.5);
+    // Doubled letters have no feature one pixel thin; letters drawn at full pixels have many.
+    EXPECT_EQ(stretched.Thin, 0);
+    EXPECT_GT(sharp.Thin, 50);
+    // A new density is a new picture.
+    ElementRenderer renderer(single.Renderer(), fonts, resolve);
+    uint64_t before = renderer.Signature(root, 160, 48);
+    renderer.PixelDensity(2);
+    EXPECT_NE(renderer.Signature(root, 160, 48), before);
+}
+
 } // namespace
 } // namespace vek::shell
