@@ -31,6 +31,23 @@ std::optional<nlohmann::json> FindElement(const std::string& dump, const std::st
     return std::nullopt;
 }
 
+// Shell text that starts the windowed program with `arguments`, waits (bounded) until its window
+// is mapped and shows the preview's first picture, runs `commands` ($W is the window) and waits
+// for the program to end with its status. A click sent in the first instants after the window
+// is mapped was seen to reach nothing now and then (about 1 in 10 runs under a loaded machine), so
+// the input waits until the page is up, as a user's would. The program's messages follow the
+// driver's standard error.
+std::string WindowDriver(const std::string& arguments, const std::string& commands) {
+    return "log=\"$HOME/program-err.txt\"; ASAN_OPTIONS=detect_leaks=0 VEK_REPORT_FIRST_FRAME=1 @VEK@ " +
+           arguments +
+           " 2>\"$log\" & pid=$!; W=; for i in $(seq 1 300); do "
+           "W=$(xdotool search --onlyvisible --name '^VEK Camera$' 2>/dev/null | head -n1); "
+           "[ -n \"$W\" ] && grep -q 'first preview frame' \"$log\" && break; W=; sleep 0.1; done; "
+           "if [ -z \"$W\" ]; then kill $pid; cat \"$log\" >&2; "
+           "echo 'the window never showed the preview' >&2; exit 90; fi; " +
+           commands + "; wait $pid; status=$?; cat \"$log\" >&2; exit $status";
+}
+
 // The window under a virtual X server: a real click with xdotool reaches the page's handler.
 TEST(Window, AClickInTheWindowReachesThePage) {
     if (!HaveProgram("xvfb-run") || !HaveProgram("xdotool")) {
@@ -57,15 +74,9 @@ TEST(Window, AClickInTheWindowReachesThePage) {
     // window: the X server hands both to the program in that order.
     // The leak check is off for the windowed program alone: the X, GL and D-Bus libraries that SDL
     // loads for a window keep allocations to the end of the process.
-    std::string driver =
-        "ASAN_OPTIONS=detect_leaks=0 @VEK@ --cameras rear,front --dump-on-exit & pid=$!; W=; for i in $(seq "
-        "1 300); do "
-        "W=$(xdotool search --onlyvisible --name '^VEK Camera$' 2>/dev/null | head -n1); "
-        "[ -n \"$W\" ] && break; sleep 0.1; done; "
-        "if [ -z \"$W\" ]; then kill $pid; echo 'the window never appeared' >&2; exit 90; fi; "
-        "xdotool mousemove --window $W " +
-        std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)) +
-        " click 1 key q; wait $pid";
+    std::string driver = WindowDriver("--cameras rear,front --dump-on-exit",
+                                      "xdotool mousemove --window $W " + std::to_string(static_cast<int>(x)) +
+                                          " " + std::to_string(static_cast<int>(y)) + " click 1 key q");
     auto result = run.Run("xvfb-run -a -s '-screen 0 1024x768x24' sh -c " + testing::ShellQuote(driver));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     auto after = FindElement(result.Out, "");
@@ -83,12 +94,8 @@ TEST(Window, TheWindowCarriesTheApplicationIdAndIcon) {
     }
     ProgramRun run;
     std::string driver =
-        "ASAN_OPTIONS=detect_leaks=0 @VEK@ --cameras rear,front & pid=$!; W=; for i in $(seq 1 300); do "
-        "W=$(xdotool search --onlyvisible --name '^VEK Camera$' 2>/dev/null | head -n1); "
-        "[ -n \"$W\" ] && break; sleep 0.1; done; "
-        "if [ -z \"$W\" ]; then kill $pid; echo 'the window never appeared' >&2; exit 90; fi; "
-        "xprop -id $W WM_CLASS; xprop -id $W _NET_WM_ICON | head -n 1; "
-        "xdotool mousemove --window $W 5 5 key q; wait $pid";
+        WindowDriver("--cameras rear,front", "xprop -id $W WM_CLASS; xprop -id $W _NET_WM_ICON | head -n 1; "
+                                             "xdotool mousemove --window $W 5 5 key q");
     auto result = run.Run("xvfb-run -a -s '-screen 0 1024x768x24' sh -c " + testing::ShellQuote(driver));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_NE(result.Out.find("WM_CLASS(STRING) = \"org.vek.Camera\", \"org.vek.Camera\""), std::string::npos)
@@ -113,15 +120,9 @@ TEST(Window, ASuspendedWindowIgnoresAClick) {
         (*button)["LayoutRect"]["X"].get<double>() + (*button)["LayoutRect"]["Width"].get<double>() / 2;
     double y =
         (*button)["LayoutRect"]["Y"].get<double>() + (*button)["LayoutRect"]["Height"].get<double>() / 2;
-    std::string driver =
-        "ASAN_OPTIONS=detect_leaks=0 @VEK@ --cameras rear,front --dump-on-exit & pid=$!; W=; for i in $(seq "
-        "1 300); do "
-        "W=$(xdotool search --onlyvisible --name '^VEK Camera$' 2>/dev/null | head -n1); "
-        "[ -n \"$W\" ] && break; sleep 0.1; done; "
-        "if [ -z \"$W\" ]; then kill $pid; echo 'the window never appeared' >&2; exit 90; fi; "
-        "xdotool mousemove --window $W " +
-        std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)) +
-        " key s click 1 key q; wait $pid";
+    std::string driver = WindowDriver("--cameras rear,front --dump-on-exit",
+                                      "xdotool mousemove --window $W " + std::to_string(static_cast<int>(x)) +
+                                          " " + std::to_string(static_cast<int>(y)) + " key s click 1 key q");
     auto result = run.Run("xvfb-run -a -s '-screen 0 1024x768x24' sh -c " + testing::ShellQuote(driver));
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     auto after = FindElement(result.Out, "");
