@@ -36,7 +36,7 @@ std::unique_ptr<AacTrack> AacTrack::Add(AVFormatContext* format, int channels) {
     if (codec == nullptr) {
         Throw(ErrorKind::NotSupported, "the AAC encoder is not available");
     }
-    std::unique_ptr<AacTrack> track(new AacTrack());
+    auto track = std::make_unique<AacTrack>(Key{});
     track->_channels = channels;
     track->_encoder.reset(avcodec_alloc_context3(codec));
     track->_frame.reset(av_frame_alloc());

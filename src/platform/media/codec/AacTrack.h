@@ -15,7 +15,13 @@
 namespace vek::media {
 
 class AacTrack {
+    // Only Add makes one (the key is ours alone), yet through make_unique.
+    struct Key {
+        explicit Key() = default;
+    };
+
 public:
+    explicit AacTrack(Key) {}
     // Writes one packet of this track into the file; throws foundation::PlatformError on failure.
     using PacketWriter = std::function<void(AVPacket* packet)>;
 
@@ -51,7 +57,6 @@ public:
     AacTrack& operator=(const AacTrack&) = delete;
 
 private:
-    AacTrack() = default;
     void Place(const hardware::AudioBlock& block, const PacketWriter& write);
     void AppendSilence(int64_t frames);
     void Append(const float* interleaved, int64_t frames);

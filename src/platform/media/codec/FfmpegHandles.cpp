@@ -52,7 +52,7 @@ const char* Tag(const AVDictionary* dictionary, const char* key) {
 }
 
 std::unique_ptr<InputFile> InputFile::Open(const std::string& path, std::chrono::milliseconds budget) {
-    auto file = std::unique_ptr<InputFile>(new InputFile());
+    auto file = std::make_unique<InputFile>();
     file->_deadline = std::chrono::steady_clock::now() + budget;
     AVFormatContext* context = avformat_alloc_context();
     if (context == nullptr) {

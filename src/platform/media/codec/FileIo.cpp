@@ -20,7 +20,7 @@ constexpr int BufferSize = 64 * 1024;
 }
 
 std::unique_ptr<FileIo> FileIo::Open(int fd, Mode mode) {
-    std::unique_ptr<FileIo> io(new FileIo(fd));
+    auto io = std::make_unique<FileIo>(Key{}, fd);
     auto* buffer = static_cast<unsigned char*>(av_malloc(BufferSize));
     if (buffer == nullptr) {
         foundation::Throw(foundation::ErrorKind::General, "out of memory");

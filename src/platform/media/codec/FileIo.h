@@ -12,8 +12,15 @@ extern "C" {
 namespace vek::media::ffmpeg {
 
 class FileIo {
+    // Only Open makes one (the key is ours alone), yet through make_unique.
+    struct Key {
+        explicit Key() = default;
+    };
+
 public:
     enum class Mode { Read, Write };
+
+    FileIo(Key, int fd) noexcept : _fd(fd) {}
 
     // Takes over `fd` (closed with the object). Throws foundation::PlatformError when out of memory.
     static std::unique_ptr<FileIo> Open(int fd, Mode mode);
@@ -30,7 +37,6 @@ public:
     int64_t End() const noexcept { return _end; }
 
 private:
-    FileIo(int fd) noexcept : _fd(fd) {}
     static int ReadPacket(void* opaque, uint8_t* buffer, int size);
     static int WritePacket(void* opaque, uint8_t* buffer, int size);
     static int64_t Seek(void* opaque, int64_t offset, int whence);
