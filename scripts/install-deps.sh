@@ -12,7 +12,7 @@ packages=(
   librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg libimage-exiftool-perl imagemagick locales
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils weston
   appstream desktop-file-utils xdg-utils
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pipewire

@@ -22,7 +22,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <iostream>
+#include <sstream>
 
 namespace vek::shell {
 
@@ -98,14 +100,17 @@ AppWindow::AppWindow(ShellSession& session, FontSet& fonts) : _session(session) 
     SDL_GetWindowSize(_window.get(), &width, &height);
     _session.SetWindowSize(foundation::Size(width, height));
 
-    // Work posted from other threads (camera, pool, sensors) wakes the event loop.
+    // Work posted from other threads (camera, pool, sensors) and a new preview frame wake the
+    // event loop.
     _wakeEvent = SDL_RegisterEvents(1);
     Uint32 wakeEvent = _wakeEvent;
-    _session.Dispatcher().SetWakeup([wakeEvent] {
+    auto wake = [wakeEvent] {
         SDL_Event event{};
         event.type = wakeEvent;
         SDL_PushEvent(&event);
-    });
+    };
+    _session.Dispatcher().SetWakeup(wake);
+    _previewWake = std::make_unique<PreviewWake>(wake);
     _session.SetDisplayRequestHook([](bool active) {
         if (active) {
             SDL_DisableScreenSaver();
@@ -147,19 +152,25 @@ void AppWindow::FollowPixelDensity() {
     SDL_GetWindowSize(_window.get(), &windowWidth, &windowHeight);
     SDL_GetRendererOutputSize(_renderer.get(), &pixelWidth, &pixelHeight);
     if (windowWidth > 0 && windowHeight > 0) {
-        SDL_RenderSetScale(_renderer.get(), static_cast<float>(pixelWidth) / static_cast<float>(windowWidth),
-                           static_cast<float>(pixelHeight) / static_cast<float>(windowHeight));
+        float scaleX = static_cast<float>(pixelWidth) / static_cast<float>(windowWidth);
+        float scaleY = static_cast<float>(pixelHeight) / static_cast<float>(windowHeight);
+        SDL_RenderSetScale(_renderer.get(), scaleX, scaleY);
+        // Text is rasterised at the display's pixels rather than stretched from the page's units.
+        _painter->PixelDensity(std::min(scaleX, scaleY));
     }
     _pageWidth = windowWidth;
     _pageHeight = windowHeight;
 }
 
-bool AppWindow::PreviewRunning() const {
+std::shared_ptr<ui::IPreviewSource> AppWindow::ShownPreview() const {
     auto capture = FindFirst(_session.Root(), [](const ui::UIElement& e) {
         auto* c = dynamic_cast<const ui::CaptureElement*>(&e);
         return c != nullptr && c->Source() != nullptr;
     });
-    return capture && capture->IsVisibleInTree();
+    if (!capture || !capture->IsVisibleInTree()) {
+        return nullptr;
+    }
+    return static_cast<const ui::CaptureElement&>(*capture).Source();
 }
 
 void AppWindow::DrawIfChanged() {
@@ -341,12 +352,17 @@ void AppWindow::HandleEventGuarded(const SDL_Event& event) {
 
 void AppWindow::Run() {
     while (!_quit) {
+        // Taken before the newest frame is read: one that comes after it wakes the loop again.
+        _previewWake->Take();
         _session.Dispatcher().RunPending();
+        auto preview = ShownPreview();
+        _previewWake->Follow(preview);
         DrawIfChanged();
 
-        // Sleep until an event, due work, or the next picture of a running preview or animation.
+        // Sleep until an event, due work, a new preview frame, or the next picture of an animation
+        // (or of a preview that does not tell of its frames).
         int timeoutMs = 250;
-        if (PreviewRunning() || ui::AnimationsRunning()) {
+        if ((preview && !_previewWake->Told()) || ui::AnimationsRunning()) {
             timeoutMs = 15;
         }
         if (auto due = _session.Dispatcher().NextTimerDue()) {
@@ -364,6 +380,7 @@ void AppWindow::Run() {
             _quit = true;
         }
     }
+    _previewWake->Stop();
     _session.Dispatcher().SetWakeup(nullptr);
 }
 
@@ -387,6 +404,13 @@ std::string EnvironmentValue(const char* name) {
 
 int RunWindowed(const ShellOptions& options, const ApplicationStart& start) {
     DeclareIdentity();
+    // The search for real cameras (GStreamer's device monitor) runs while SDL opens the display.
+    // Its lines wait until the session starts, where they came before; when no window can be
+    // opened they are dropped, as the search came after the display then. Leaving by any path
+    // waits for it (the future's end).
+    std::ostringstream probeLines;
+    std::future<ShellOptions> probe = std::async(
+        std::launch::async, [&options, &probeLines] { return ResolveCameraChoice(options, probeLines); });
     std::unique_ptr<SdlLibrary> sdl;
     std::string problem;
     bool fellBack = false;
@@ -430,7 +454,9 @@ int RunWindowed(const ShellOptions& options, const ApplicationStart& start) {
         return 3;
     }
     FontSet fonts(VEK_FONT_PATH);
-    ShellSession session(ResolveCameraChoice(options, std::cerr), SessionTime::RealTime);
+    probe.wait();
+    std::cerr << probeLines.str() << std::flush;
+    ShellSession session(probe.get(), SessionTime::RealTime);
     ui::TextBlock::SetTextMeasurer(
         [&fonts](const std::string& text, double size) { return fonts.Measure(text, size); });
     AppWindow window(session, fonts);

@@ -4,6 +4,7 @@
 
 #include "shell/ElementRenderer.h"
 #include "shell/FontSet.h"
+#include "shell/PreviewWake.h"
 #include "shell/SdlHandles.h"
 #include "shell/ShellSession.h"
 
@@ -32,7 +33,8 @@ private:
     // Draws in the page's units whatever the window's pixel density (high-DPI displays).
     void FollowPixelDensity();
     void DrawIfChanged();
-    bool PreviewRunning() const;
+    // The preview source of the page's visible capture element, or null.
+    std::shared_ptr<ui::IPreviewSource> ShownPreview() const;
     foundation::Point PointerPosition(int x, int y) const;
 
     ShellSession& _session;
@@ -49,6 +51,7 @@ private:
     std::shared_ptr<ui::UIElement> _pressed;
     std::shared_ptr<ui::UIElement> _dragging;
     Uint32 _wakeEvent = 0;
+    std::unique_ptr<PreviewWake> _previewWake;
 };
 
 } // namespace vek::shell

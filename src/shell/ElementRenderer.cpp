@@ -161,6 +161,7 @@ uint64_t ElementRenderer::Signature(const std::shared_ptr<ui::UIElement>& root, 
     d.Add(static_cast<uint64_t>(width));
     d.Add(static_cast<uint64_t>(height));
     d.Add(_stateLine);
+    d.Add(_density);
     if (root) {
         DigestElement(*root, _pressed, d);
     }
@@ -178,6 +179,16 @@ void ElementRenderer::Render(const std::shared_ptr<ui::UIElement>& root, int wid
     ++_framesDrawn;
 }
 
+ElementRenderer::Glyphs ElementRenderer::Text(const std::string& text, int pixelSize) {
+    int rasterSize = FontSet::PixelSize(pixelSize * _density);
+    CachedTexture glyphs = _textures.Text(text, rasterSize);
+    if (glyphs.Texture == nullptr) {
+        return {};
+    }
+    double toUnits = static_cast<double>(pixelSize) / rasterSize;
+    return {glyphs.Texture, glyphs.Width * toUnits, glyphs.Height * toUnits};
+}
+
 void ElementRenderer::DrawStateLine(int width, int height) {
     if (_stateLine.empty()) {
         return;
@@ -187,11 +198,11 @@ void ElementRenderer::DrawStateLine(int width, int height) {
     _painter.Restore({});
     // A long message (a camera's own failure text) takes a smaller type until it fits the width.
     int pixelSize = FontSet::PixelSize(18);
-    CachedTexture glyphs = _textures.Text(_stateLine, pixelSize);
+    Glyphs glyphs = Text(_stateLine, pixelSize);
     const int smallest = FontSet::PixelSize(10);
     while (glyphs.Texture != nullptr && glyphs.Width > width - 16 && pixelSize > smallest) {
         pixelSize = std::max(smallest, pixelSize * 9 / 10);
-        glyphs = _textures.Text(_stateLine, pixelSize);
+        glyphs = Text(_stateLine, pixelSize);
     }
     const double bandHeight = (glyphs.Texture != nullptr ? glyphs.Height : pixelSize) + 20.0;
     const Rect band(0, (height - bandHeight) / 2, width, bandHeight);
@@ -307,7 +318,7 @@ void ElementRenderer::DrawElement(const ui::UIElement& element, bool enabledAnce
         }
     } else if (auto* text = dynamic_cast<const ui::TextBlock*>(&element)) {
         int pixelSize = FontSet::PixelSize(text->FontSize());
-        CachedTexture glyphs = _textures.Text(text->Text(), pixelSize);
+        Glyphs glyphs = Text(text->Text(), pixelSize);
         if (glyphs.Texture != nullptr) {
             Color foreground = SolidColor(text->Foreground()).value_or(ui::Colors::White());
             SDL_SetTextureColorMod(glyphs.Texture, foreground.R, foreground.G, foreground.B);

@@ -29,6 +29,11 @@ public:
     void StateLine(std::string text) { _stateLine = std::move(text); }
     const std::string& StateLine() const { return _stateLine; }
 
+    // Pixels per page unit of the target (2 on a doubled display). Text is rasterised at the
+    // target's pixels so that it stays sharp; its size on the page does not change.
+    void PixelDensity(double density) { _density = density > 0 ? density : 1; }
+    double PixelDensity() const { return _density; }
+
     // The button the pointer holds down, drawn with the pressed look.
     void Pressed(const ui::UIElement* element) { _pressed = element; }
     const ui::UIElement* Pressed() const { return _pressed; }
@@ -43,12 +48,20 @@ private:
     void DrawElement(const ui::UIElement& element, bool enabledAncestors);
     void DrawPreview(const ui::UIElement& element, const foundation::Rect& rect);
     void DrawStateLine(int width, int height);
+    // `text` at `pixelSize` page units, rasterised at the pixel density; its size in page units.
+    struct Glyphs {
+        SDL_Texture* Texture = nullptr;
+        double Width = 0;
+        double Height = 0;
+    };
+    Glyphs Text(const std::string& text, int pixelSize);
 
     Painter _painter;
     TextureCache _textures;
     PreviewTexture _preview;
     const ui::UIElement* _pressed = nullptr;
     std::string _stateLine;
+    double _density = 1;
     uint64_t _framesDrawn = 0;
     uint64_t _previewUploads = 0;
 };

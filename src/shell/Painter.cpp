@@ -55,7 +55,9 @@ void Painter::FillRect(const foundation::Rect& rect, ui::Color color) {
         foundation::Point p = _transform.Apply(rect.X, rect.Y);
         SDL_FRect r{p.X, p.Y, static_cast<float>(rect.Width * _transform.A),
                     static_cast<float>(rect.Height * _transform.D)};
-        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        // An opaque fill replaces what lies below: the software renderer then fills instead of
+        // blending every pixel.
+        SDL_SetRenderDrawBlendMode(_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(_renderer, &r);
         return;

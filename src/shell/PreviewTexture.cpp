@@ -8,6 +8,36 @@
 
 namespace vek::shell {
 
+namespace {
+
+bool TakesPlanarYuv(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) {
+        return false;
+    }
+    return std::find(info.texture_formats, info.texture_formats + info.num_texture_formats,
+                     SDL_PIXELFORMAT_IYUV) != info.texture_formats + info.num_texture_formats;
+}
+
+} // namespace
+
+PreviewTexture::PreviewTexture(SDL_Renderer* renderer) : _renderer(renderer) {
+    if (TakesPlanarYuv(renderer)) {
+        return;
+    }
+    // SDL's own stand-in for YUV converts into ARGB, which an X11 window (XRGB) then takes through
+    // its generic scaling blit: several milliseconds a frame. The window's own format (an off-screen
+    // target is ARGB) keeps the scaled copy a straight stretch.
+    _format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer)) {
+        Uint32 windowFormat = SDL_GetWindowPixelFormat(window);
+        if (!SDL_ISPIXELFORMAT_FOURCC(windowFormat) && !SDL_ISPIXELFORMAT_INDEXED(windowFormat) &&
+            SDL_BYTESPERPIXEL(windowFormat) == 4) {
+            _format = windowFormat;
+        }
+    }
+}
+
 bool PreviewTexture::Upload(const hardware::VideoFrame& frame) {
     if (frame.Width <= 0 || frame.Height <= 0 ||
         frame.Data.size() < size_t(frame.Width) * frame.Height * 3 / 2) {
@@ -17,8 +47,8 @@ bool PreviewTexture::Upload(const hardware::VideoFrame& frame) {
         return false;
     }
     if (!_texture || frame.Width != _width || frame.Height != _height) {
-        _texture.reset(SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING,
-                                         frame.Width, frame.Height));
+        _texture.reset(
+            SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_STREAMING, frame.Width, frame.Height));
         if (!_texture) {
             foundation::Throw(foundation::ErrorKind::General,
                               "cannot create the preview texture: " + SdlError());
@@ -26,8 +56,25 @@ bool PreviewTexture::Upload(const hardware::VideoFrame& frame) {
         _width = frame.Width;
         _height = frame.Height;
     }
-    SDL_UpdateYUVTexture(_texture.get(), nullptr, frame.Y(), frame.StrideY(), frame.U(), frame.StrideUV(),
-                         frame.V(), frame.StrideUV());
+    if (_format == SDL_PIXELFORMAT_IYUV) {
+        SDL_UpdateYUVTexture(_texture.get(), nullptr, frame.Y(), frame.StrideY(), frame.U(), frame.StrideUV(),
+                             frame.V(), frame.StrideUV());
+    } else {
+        // Straight into the texture's pixels (the frame's planes follow each other without padding).
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(_texture.get(), nullptr, &pixels, &pitch) != 0) {
+            foundation::Throw(foundation::ErrorKind::General,
+                              "cannot update the preview texture: " + SdlError());
+        }
+        int converted = SDL_ConvertPixels(frame.Width, frame.Height, SDL_PIXELFORMAT_IYUV, frame.Data.data(),
+                                          frame.StrideY(), _format, pixels, pitch);
+        SDL_UnlockTexture(_texture.get());
+        if (converted != 0) {
+            foundation::Throw(foundation::ErrorKind::General,
+                              "cannot convert the preview frame: " + SdlError());
+        }
+    }
     _sequence = frame.Sequence;
     _lastData = frame.Data.data();
     return true;

@@ -1,5 +1,7 @@
-// The live preview on the GPU side: the newest I420 frame in a streaming IYUV texture, drawn turned,
-// mirrored and letterboxed. Uploading hands SDL the three planes as they are (no copy of ours).
+// The live preview on the GPU side: the newest I420 frame in a streaming texture, drawn turned,
+// mirrored and letterboxed. A renderer that takes planar YUV gets the three planes as they are (no
+// copy of ours); for one that does not, the frame is converted once into the target's own pixel
+// format, so that drawing it scaled is a plain stretch rather than a conversion per pixel.
 #pragma once
 
 #include "hardware/VideoFrame.h"
@@ -12,7 +14,7 @@ namespace vek::shell {
 
 class PreviewTexture {
 public:
-    explicit PreviewTexture(SDL_Renderer* renderer) : _renderer(renderer) {}
+    explicit PreviewTexture(SDL_Renderer* renderer);
 
     // Uploads `frame` unless it is the one already uploaded; returns whether it uploaded.
     bool Upload(const hardware::VideoFrame& frame);
@@ -23,9 +25,12 @@ public:
     uint64_t Sequence() const { return _sequence; }
     // Forgets the picture (the preview stopped): the element shows its background again.
     void Clear();
+    // The texture's pixel format: SDL_PIXELFORMAT_IYUV, or the RGB format frames are converted to.
+    Uint32 Format() const { return _format; }
 
 private:
     SDL_Renderer* _renderer;
+    Uint32 _format = SDL_PIXELFORMAT_IYUV;
     TextureHandle _texture;
     int _width = 0;
     int _height = 0;

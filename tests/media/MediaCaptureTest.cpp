@@ -6,6 +6,7 @@
 #include "platform/storage/RandomAccessStream.h"
 
 #include <thread>
+#include <vector>
 
 namespace vek::media::testing {
 namespace {
@@ -144,6 +145,31 @@ TEST_F(MediaTest, PreviewFramesReachLatestPreviewFrameWhileThePreviewRuns) {
     EXPECT_EQ(capture->LatestPreviewFrame(), nullptr);
     rear->EmitFramesUntil(200'000);
     EXPECT_EQ(capture->LatestPreviewFrame(), nullptr);
+}
+
+TEST_F(MediaTest, EachNewPreviewFrameIsToldAfterItBecameTheNewest) {
+    auto capture = Initialized("rear");
+    std::vector<int64_t> told; // the newest frame's time as each call sees it
+    EXPECT_TRUE(capture->SetPreviewFrameArrived([&] {
+        auto frame = capture->LatestPreviewFrame();
+        told.push_back(frame ? frame->TimestampUs : -1);
+    }));
+    rear->EmitFramesUntil(50'000);
+    EXPECT_TRUE(told.empty()) << "no preview runs: nothing to tell";
+
+    Run(capture->StartPreviewAsync());
+    int delivered = rear->EmitFramesUntil(200'000);
+    ASSERT_GT(delivered, 1);
+    ASSERT_EQ(told.size(), static_cast<size_t>(delivered));
+    for (size_t i = 1; i < told.size(); ++i) {
+        EXPECT_GT(told[i], told[i - 1]) << "call " << i << " saw an older frame";
+    }
+    EXPECT_EQ(told.back(), capture->LatestPreviewFrame()->TimestampUs);
+
+    capture->SetPreviewFrameArrived(nullptr);
+    EXPECT_GT(rear->EmitFramesUntil(300'000), 0);
+    EXPECT_EQ(told.size(), static_cast<size_t>(delivered)) << "no call once the listener is cleared";
+    Run(capture->StopPreviewAsync());
 }
 
 TEST_F(MediaTest, PreviewPropertiesAreFreshAndTheRotationEntryTurnsThePreview) {

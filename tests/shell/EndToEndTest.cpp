@@ -222,6 +222,20 @@ TEST(EndToEnd, AnUnreachableDisplaySaysItCouldNotConnect) {
     EXPECT_EQ(result.Err.find("no display found"), std::string::npos) << result.Err;
 }
 
+// The search for real cameras runs beside the display's start: without a display it ends cleanly
+// with the display's error, and the camera choice it made is not told (no window, no session).
+TEST(EndToEnd, AnUnreachableDisplayWithCamerasAutoEndsWithTheDisplayErrorAlone) {
+    ProgramRun run;
+    auto result = run.Run("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:8731 "
+                          "ASAN_OPTIONS=detect_leaks=0 @VEK@ --cameras auto");
+    EXPECT_EQ(result.ExitCode, 3) << result.Err;
+    EXPECT_NE(result.Err.find("vek-camera: could not connect to the display DISPLAY=:8731"),
+              std::string::npos)
+        << result.Err;
+    EXPECT_EQ(result.Err.find("using the simulated"), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Err.find("no real camera"), std::string::npos) << result.Err;
+}
+
 TEST(EndToEnd, AMissingPackageFolderNamesWhereItWasLookedFor) {
     ProgramRun run;
     // The binary alone in a folder of its own: neither bin/package nor ../share/vek-camera exists.

@@ -156,10 +156,24 @@ void CaptureSession::EndRecording(const std::shared_ptr<IRecordingSink>& sink) {
     }
 }
 
-void CaptureSession::OnPreviewFrame(const hardware::VideoFramePtr& frame) {
+void CaptureSession::SetFrameArrived(std::function<void()> arrived) {
+    auto shared = arrived ? std::make_shared<const std::function<void()>>(std::move(arrived)) : nullptr;
     std::lock_guard lock(_mutex);
-    if (_previewing) {
+    _frameArrived = std::move(shared);
+}
+
+void CaptureSession::OnPreviewFrame(const hardware::VideoFramePtr& frame) {
+    std::shared_ptr<const std::function<void()>> arrived;
+    {
+        std::lock_guard lock(_mutex);
+        if (!_previewing) {
+            return;
+        }
         _latest = frame;
+        arrived = _frameArrived;
+    }
+    if (arrived) {
+        (*arrived)();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "hardware/camera/CameraClient.h"
 #include "hardware/camera/CameraDevice.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -39,6 +40,8 @@ public:
 
     void SetPreviewing(bool previewing);
     hardware::VideoFramePtr LatestFrame() const;
+    // Called on the camera's thread after each preview frame that became the newest (null: none).
+    void SetFrameArrived(std::function<void()> arrived);
     void SetRotation(int degrees);
     int Rotation() const;
 
@@ -79,6 +82,8 @@ private:
     bool _ownerShared = false;
     bool _previewing = false;
     hardware::VideoFramePtr _latest;
+    // Shared so that a frame's call runs outside the lock without copying the function.
+    std::shared_ptr<const std::function<void()>> _frameArrived;
     int _rotation = 0;
     std::shared_ptr<IRecordingSink> _recordSink;
     uint64_t _recordingTicket = 0; // the reserving recording's, 0 when free

@@ -271,6 +271,11 @@ hardware::VideoFramePtr MediaCapture::LatestPreviewFrame() const {
     return _session->LatestFrame();
 }
 
+bool MediaCapture::SetPreviewFrameArrived(std::function<void()> arrived) {
+    _session->SetFrameArrived(std::move(arrived));
+    return true;
+}
+
 int MediaCapture::PreviewRotationDegrees() const {
     return _session->Rotation();
 }

@@ -76,6 +76,7 @@ public:
     // ui::IPreviewSource
     hardware::VideoFramePtr LatestPreviewFrame() const override;
     int PreviewRotationDegrees() const override;
+    bool SetPreviewFrameArrived(std::function<void()> arrived) override;
 
     // The camera's id once initialised (empty before).
     std::string VideoDeviceId() const;

@@ -3,6 +3,8 @@
 
 #include "hardware/VideoFrame.h"
 
+#include <functional>
+
 namespace vek::ui {
 
 class IPreviewSource {
@@ -13,6 +15,13 @@ public:
     virtual hardware::VideoFramePtr LatestPreviewFrame() const = 0;
     // Clockwise degrees (0, 90, 180, 270) by which the preview picture is to be shown turned.
     virtual int PreviewRotationDegrees() const = 0;
+    // Calls `arrived` on the thread that delivers the frames whenever a new one becomes the newest,
+    // so that whoever shows the preview draws it when it comes instead of polling for it; null
+    // stops the calls. Returns false for a source that cannot tell (it is then polled).
+    virtual bool SetPreviewFrameArrived(std::function<void()> arrived) {
+        (void)arrived;
+        return false;
+    }
 };
 
 } // namespace vek::ui
