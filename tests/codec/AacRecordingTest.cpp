@@ -2,6 +2,7 @@
 
 #include "platform/media/codec/Mp4Recorder.h"
 #include "support/AudioProbe.h"
+#include "support/ProcessRun.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <sstream>
 #include <thread>
 
 namespace vek::media {
@@ -217,6 +219,88 @@ TEST(AacRecordingTest, MicrophoneThatEndsMidwayEndsTheSoundNotTheVideo) {
     EXPECT_NEAR(video.End, 3.0, 1.0 / 30);
     EXPECT_NEAR(audio.End, 1.0, 1.0 / 30);
 }
+
+// The capture times of the video packets, as ffprobe reads them.
+std::vector<double> VideoPacketTimes(const std::string& path) {
+    testsupport::ProcessResult run =
+        testsupport::Run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                          "packet=pts_time", "-of", "csv=p=0", path});
+    std::vector<double> times;
+    std::istringstream rows(run.Output);
+    for (std::string row; std::getline(rows, row);) {
+        if (!row.empty() && row != "N/A") {
+            times.push_back(std::stod(row));
+        }
+    }
+    return times;
+}
+
+struct CameraTimingCase {
+    const char* Name;
+    std::vector<int64_t> FrameTimesUs; // the camera's capture times
+};
+
+void PrintTo(const CameraTimingCase& timing, std::ostream* out) {
+    *out << timing.Name;
+}
+
+class CameraTiming : public ::testing::TestWithParam<CameraTimingCase> {};
+
+// A camera that stalls or delivers fewer frames than the nominal rate: sound goes on without a
+// break, and each picture must still be shown at its capture time, with the sound of that time.
+TEST_P(CameraTiming, EveryPictureKeepsItsCaptureTimeBesideSteadySound) {
+    const std::vector<int64_t>& times = GetParam().FrameTimesUs;
+    ScratchFolder folder;
+    std::string path = folder.File("timing.mp4");
+    Mp4RecorderSettings settings{path, 32, 32, 30, 360};
+    settings.AudioChannels = 1;
+    auto recorder = Mp4Recorder::Open(settings);
+    TestMicrophone microphone;
+    int64_t block = 0;
+    for (size_t index = 0; index < times.size(); ++index) {
+        auto frame = std::make_shared<hardware::VideoFrame>(*MakeFrame(32, 32, static_cast<int>(index)));
+        frame->TimestampUs = times[index];
+        recorder->PushFrameAndWait(frame);
+        // The sound heard until the next picture, before it, as a microphone delivers it.
+        int64_t untilUs = index + 1 < times.size() ? times[index + 1] : times[index] + 1'000'000 / 30;
+        while (microphone.BlockStartUs(block + 1) <= untilUs) {
+            recorder->PushAudio(microphone.Block(block++));
+        }
+    }
+    recorder->Finish();
+    ASSERT_EQ(recorder->FramesWritten(), static_cast<int64_t>(times.size()));
+
+    std::vector<double> read = VideoPacketTimes(path);
+    ASSERT_EQ(read.size(), times.size());
+    for (size_t index = 0; index < times.size(); ++index) {
+        EXPECT_NEAR(read[index], static_cast<double>(times[index] - times[0]) / 1e6, 0.001)
+            << "frame " << index;
+    }
+    auto video = ProbeStream(path, "video");
+    auto audio = ProbeStream(path, "audio");
+    double captured = static_cast<double>(times.back() - times.front()) / 1e6 + 1.0 / 30;
+    EXPECT_NEAR(video.End, captured, 0.001);
+    EXPECT_NEAR(audio.End, video.End, 1.0 / 30);
+}
+
+std::vector<int64_t> FrameTimes(std::initializer_list<std::pair<int64_t, int64_t>> runs, int fps) {
+    // Each run: [fromUs, untilUs) at `fps`.
+    std::vector<int64_t> times;
+    for (auto [from, until] : runs) {
+        for (int64_t k = 0; from + k * 1'000'000 / fps < until; ++k) {
+            times.push_back(from + k * 1'000'000 / fps);
+        }
+    }
+    return times;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, CameraTiming,
+    ::testing::Values(CameraTimingCase{"StallsForASecond",
+                                       FrameTimes({{0, 1'000'000}, {2'000'000, 3'000'000}}, 30)},
+                      CameraTimingCase{"DeliversFifteenOfThirty", FrameTimes({{0, 2'000'000}}, 15)},
+                      CameraTimingCase{"OneFrameAMinuteApart", {0, 59'966'667}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 struct DriftCase {
     const char* Name;

@@ -109,6 +109,12 @@ struct Mp4Recorder::State {
     ffmpeg::CodecContextPtr Encoder;
     ffmpeg::FramePtr Picture;
     ffmpeg::PacketPtr Packet;
+    // The last frame's packet, written once the next one is encoded: the muxer closes a fragment
+    // whenever any track's packet comes, and states the sample by its packet's duration, so that
+    // must be the time to the next frame, not the nominal one (else the sound between them
+    // leaves the picture running ahead of its capture times).
+    ffmpeg::PacketPtr Held;
+    bool HoldingVideo = false; // worker thread only
     AVStream* Stream = nullptr;
     int64_t FrameTicks = 0; // one frame at the nominal rate, in the encoder's time base
     size_t Capacity = 0;
@@ -137,6 +143,7 @@ struct Mp4Recorder::State {
     int64_t LastPts = AV_NOPTS_VALUE;
     int64_t Committed = 0; // bytes of the file that end with a whole box
     int64_t HeaderEnd = 0; // bytes of the header alone
+    int64_t Muxed = 0;     // frames handed to the muxer (the held one not yet)
     // The file has its name in the folder. It is written unnamed until it holds a frame, so a kill
     // before then leaves nothing under the name rather than a header that poses as a video.
     bool Named = false;
@@ -149,6 +156,7 @@ struct Mp4Recorder::State {
     void Run() noexcept;
     void Handle(hardware::VideoFramePtr frame);
     void Encode(const hardware::VideoFrame* frame); // null drains the encoder
+    void WriteHeldVideo();
     void WritePacket(AVPacket* packet);
     void ProcessAudio(const hardware::AudioBlockPtr& block); // null ends the sound track
     void FinishAudio();
@@ -194,7 +202,7 @@ void Mp4Recorder::State::CommitOrCutBack() {
         Committed = Io->End();
         // The muxer writes a frame's fragment when the track's next packet comes: two frames in,
         // the first is in the file.
-        if (!Named && Written.load() >= 2 && Committed > HeaderEnd) {
+        if (!Named && Muxed >= 2 && Committed > HeaderEnd) {
             NameWhenItHoldsAFrame();
         }
         return;
@@ -261,7 +269,7 @@ void Mp4Recorder::State::Run() noexcept {
         CommitOrCutBack();
     }
     // A short recording, or one cut back after a failure, that holds a frame keeps it.
-    if (!Named && Written.load() > 0 && Committed > HeaderEnd && Format->pb != nullptr) {
+    if (!Named && Muxed > 0 && Committed > HeaderEnd && Format->pb != nullptr) {
         NameWhenItHoldsAFrame();
     }
 }
@@ -375,7 +383,7 @@ void Mp4Recorder::State::Encode(const hardware::VideoFrame* frame) {
     for (;;) {
         result = avcodec_receive_packet(Encoder.get(), Packet.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-            return;
+            break;
         }
         if (result < 0) {
             Throw(ErrorKind::General, "the H.264 encoder failed: " + ffmpeg::ErrorText(result));
@@ -385,16 +393,39 @@ void Mp4Recorder::State::Encode(const hardware::VideoFrame* frame) {
         }
         av_packet_rescale_ts(Packet.get(), Encoder->time_base, Stream->time_base);
         Packet->stream_index = Stream->index;
-        result = av_write_frame(Format.get(), Packet.get());
-        av_packet_unref(Packet.get());
-        if (result < 0) {
-            if (Io->Error() != 0 || Format->pb->error < 0) {
-                return; // a write error: CommitOrCutBack cuts the file back and reports it
+        if (HoldingVideo) {
+            // The held frame lasts until this one: a camera that paused or runs below the nominal
+            // rate keeps its pictures at their capture times.
+            int64_t until = Packet->dts != AV_NOPTS_VALUE ? Packet->dts : Packet->pts;
+            int64_t from = Held->dts != AV_NOPTS_VALUE ? Held->dts : Held->pts;
+            if (until != AV_NOPTS_VALUE && from != AV_NOPTS_VALUE && until > from) {
+                Held->duration = until - from;
             }
-            Throw(ErrorKind::General, "cannot write the MP4 file: " + ffmpeg::ErrorText(result));
+            WriteHeldVideo();
         }
+        av_packet_move_ref(Held.get(), Packet.get());
+        HoldingVideo = true;
         Written.fetch_add(1);
     }
+    if (frame == nullptr) {
+        WriteHeldVideo(); // the last frame lasts one frame at the nominal rate
+    }
+}
+
+void Mp4Recorder::State::WriteHeldVideo() {
+    if (!HoldingVideo) {
+        return;
+    }
+    HoldingVideo = false;
+    int result = av_write_frame(Format.get(), Held.get());
+    av_packet_unref(Held.get());
+    if (result < 0) {
+        if (Io->Error() != 0 || Format->pb->error < 0) {
+            return; // a write error: CommitOrCutBack cuts the file back and reports it
+        }
+        Throw(ErrorKind::General, "cannot write the MP4 file: " + ffmpeg::ErrorText(result));
+    }
+    ++Muxed;
 }
 
 // Opens the folder and the file in it (through the folder's descriptor: the folder's own path
@@ -510,7 +541,8 @@ std::unique_ptr<Mp4Recorder> Mp4Recorder::Open(const Mp4RecorderSettings& settin
     state->Encoder.reset(avcodec_alloc_context3(codec));
     state->Picture.reset(av_frame_alloc());
     state->Packet.reset(av_packet_alloc());
-    if (!state->Encoder || !state->Picture || !state->Packet) {
+    state->Held.reset(av_packet_alloc());
+    if (!state->Encoder || !state->Picture || !state->Packet || !state->Held) {
         Throw(ErrorKind::General, "out of memory");
     }
     AVCodecContext* encoder = state->Encoder.get();
@@ -613,7 +645,7 @@ Mp4Recorder::Mp4Recorder(std::unique_ptr<State> state) : _state(std::move(state)
 void Mp4Recorder::State::CompleteFile() {
     int fd = Io->Fd();
     Step(FinishStep::FragmentsComplete);
-    if (Written.load() == 0) {
+    if (Muxed == 0) {
         // Not one frame: no video to keep.
         if (SameEntry(Folder.Get(), Name, fd)) {
             unlinkat(Folder.Get(), Name.c_str(), 0);
