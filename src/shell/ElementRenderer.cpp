@@ -335,7 +335,7 @@ void ElementRenderer::DrawElement(const ui::UIElement& element, bool enabledAnce
         }
     } else if (auto* image = dynamic_cast<const ui::Image*>(&element)) {
         auto bitmap = std::dynamic_pointer_cast<ui::BitmapSource>(image->Source());
-        CachedTexture picture = _textures.Bitmap(bitmap);
+        CachedTexture picture = _textures.Bitmap(bitmap, _density);
         if (picture.Texture != nullptr) {
             SDL_SetTextureColorMod(picture.Texture, 255, 255, 255);
             if (image->Stretch() == ui::Stretch::UniformToFill) {

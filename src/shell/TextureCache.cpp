@@ -37,7 +37,20 @@ CachedTexture TextureCache::Text(const std::string& text, int pixelSize) {
     return Use(_text.emplace(key, std::move(entry)).first->second);
 }
 
-CachedTexture TextureCache::Bitmap(const std::shared_ptr<ui::BitmapSource>& source) {
+namespace {
+
+// "NAME.scale-200.EXT" beside "NAME.EXT" when it exists; else empty.
+std::string DoubledVariant(const std::string& path) {
+    std::filesystem::path plain(path);
+    std::filesystem::path doubled =
+        plain.parent_path() / (plain.stem().string() + ".scale-200" + plain.extension().string());
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(doubled, ignored) ? doubled.string() : std::string();
+}
+
+} // namespace
+
+CachedTexture TextureCache::Bitmap(const std::shared_ptr<ui::BitmapSource>& source, double density) {
     if (!source) {
         return {};
     }
@@ -72,6 +85,31 @@ CachedTexture TextureCache::Bitmap(const std::shared_ptr<ui::BitmapSource>& sour
         return {};
     }
     std::string path = _resolve(image->UriSource()->AbsoluteUri()).string();
+    std::string doubled;
+    if (!path.empty() && density >= 1.5) {
+        auto known = _doubled.find(path);
+        if (known == _doubled.end()) {
+            known = _doubled.emplace(path, DoubledVariant(path)).first;
+        }
+        doubled = known->second;
+    }
+    if (!doubled.empty()) {
+        auto it = _files.find(doubled);
+        if (it == _files.end()) {
+            Entry entry;
+            entry.Texture.reset(IMG_LoadTexture(_renderer, doubled.c_str()));
+            if (entry.Texture) {
+                SDL_QueryTexture(entry.Texture.get(), nullptr, nullptr, &entry.Width, &entry.Height);
+                entry.Width /= 2; // placed by the plain file's size
+                entry.Height /= 2;
+            }
+            it = _files.emplace(doubled, std::move(entry)).first;
+        }
+        if (it->second.Texture) {
+            return Use(it->second);
+        }
+        // An unreadable variant: the plain file still serves.
+    }
     if (auto it = _files.find(path); it != _files.end()) {
         return Use(it->second);
     }

@@ -34,7 +34,9 @@ public:
     CachedTexture Text(const std::string& text, int pixelSize);
     // The pixels of a bitmap: its decoded pixels, else the file its address names (loaded once;
     // the decoded size is handed back to the source). Empty when neither can be had.
-    CachedTexture Bitmap(const std::shared_ptr<ui::BitmapSource>& source);
+    // At `density` 1.5 or more a file's variant of twice the pixels ("NAME.scale-200.png" beside
+    // "NAME.png") is taken where there is one; its size is still told in the plain file's pixels.
+    CachedTexture Bitmap(const std::shared_ptr<ui::BitmapSource>& source, double density = 1);
 
     // Ends a frame: drops what was not used since the last call.
     void EndFrame();
@@ -56,7 +58,8 @@ private:
     PathResolver _resolve;
     std::map<std::pair<std::string, int>, Entry> _text;
     std::map<const ui::BitmapSource*, Entry> _bitmaps;
-    std::map<std::string, Entry> _files; // by file path; icons are shared by many images
+    std::map<std::string, Entry> _files;         // by file path; icons are shared by many images
+    std::map<std::string, std::string> _doubled; // a file's variant of twice the pixels, or ""
 };
 
 } // namespace vek::shell

@@ -1,6 +1,8 @@
 #include "TestPage.h"
 
 #include "platform/ui/ApplicationHost.h"
+#include "platform/ui/BitmapImage.h"
+#include "platform/ui/Image.h"
 #include "shell/ElementRenderer.h"
 #include "shell/FontSet.h"
 #include "shell/HeadlessPicture.h"
@@ -8,11 +10,14 @@
 #include "shell/PreviewTexture.h"
 #include "shell/SdlHandles.h"
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 
 namespace vek::shell {
 namespace {
@@ -306,6 +311,68 @@ TEST_F(RendererTest, TextOnADoubledTargetKeepsItsUnitsAndIsDrawnAtFullPixels) {
     renderer.PixelDensity(2);
     EXPECT_NE(renderer.Signature(root, 160, 48), before);
 }
+
+// A square PNG of `size` pixels in one grey.
+void WriteGreyPng(const std::filesystem::path& path, int size, uint8_t grey) {
+    SurfaceHandle surface(SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_TRUE(surface);
+    SDL_FillRect(surface.get(), nullptr, SDL_MapRGBA(surface->format, grey, grey, grey, 255));
+    ASSERT_EQ(IMG_SavePNG(surface.get(), path.c_str()), 0) << SDL_GetError();
+}
+
+struct VariantCase {
+    double density;
+    uint8_t expectedGrey; // the plain file is 160, its doubled variant 250
+};
+
+class IconVariantTest : public RendererTest, public ::testing::WithParamInterface<VariantCase> {};
+
+// An icon beside its variant of twice the pixels: a target of two pixels per unit draws from the
+// variant, one of one pixel per unit from the plain file, and both place it by the plain file's size.
+TEST_P(IconVariantTest, ADoubledTargetDrawsTheDoubledVariantInThePlainFilesPlace) {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                   ("vek-icon-variant-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(folder);
+    WriteGreyPng(folder / "icon.png", 8, 160);
+    WriteGreyPng(folder / "icon.scale-200.png", 16, 250);
+
+    auto root = std::make_shared<ui::Grid>();
+    root->Background(std::make_shared<ui::SolidColorBrush>(ui::Colors::Black()));
+    auto bitmap = std::make_shared<ui::BitmapImage>();
+    bitmap->UriSource(foundation::Uri("ms-appx:///icon.png"));
+    auto image = std::make_shared<ui::Image>();
+    image->Source(bitmap);
+    image->Stretch(ui::Stretch::None);
+    image->Width(20);
+    image->Height(20);
+    image->HorizontalAlignment(ui::HorizontalAlignment::Left);
+    image->VerticalAlignment(ui::VerticalAlignment::Top);
+    root->Children().Append(image);
+    host.Window()->SetSize(foundation::Size(32, 32));
+    host.Window()->Content(root);
+    host.Window()->UpdateLayout();
+
+    const double density = GetParam().density;
+    const int pixels = static_cast<int>(32 * density);
+    OffscreenTarget target(pixels, pixels);
+    SDL_RenderSetScale(target.Renderer(), static_cast<float>(density), static_cast<float>(density));
+    ElementRenderer renderer(target.Renderer(), fonts,
+                             [&](const std::string&) { return folder / "icon.png"; });
+    renderer.PixelDensity(density);
+    renderer.Render(root, 32, 32);
+    BrightPixels drawn = FindBrightPixels(target.Surface());
+    // Stretch None: the plain file's 8 units, in the middle of the 20-unit element.
+    EXPECT_NEAR(drawn.Left / density, 6, 0.01);
+    EXPECT_NEAR(drawn.Top / density, 6, 0.01);
+    EXPECT_NEAR(drawn.Right / density, 14, 0.01);
+    EXPECT_NEAR(drawn.Bottom / density, 14, 0.01);
+    int middle = static_cast<int>(10 * density);
+    EXPECT_NEAR(Luma(target.Surface(), middle, middle), GetParam().expectedGrey, 2);
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, IconVariantTest,
+                         ::testing::Values(VariantCase{1, 160}, VariantCase{2, 250}));
 
 } // namespace
 } // namespace vek::shell
