@@ -160,7 +160,7 @@ TEST_F(RealCamera, TheProgramPreviewsPhotographsAndRecordsTheNodeAndLetsGoWhenIt
     auto at = probe.Output.find("nb_read_frames=");
     ASSERT_NE(at, std::string::npos) << probe.Output;
     int frames = std::stoi(probe.Output.substr(at + 15));
-    EXPECT_GE(frames, 80) << "about 90 frames";
+    EXPECT_GE(frames, 80) << "about 90 frames\n" << app->Log() << provider->Log();
     EXPECT_LE(frames, 100) << "about 90 frames";
     auto still = home.Path / "middle.png";
     ASSERT_EQ(testsupport::Run({"ffmpeg", "-v", "error", "-ss", "1.5", "-i", videos[0].string(), "-frames:v",

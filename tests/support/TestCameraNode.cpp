@@ -235,7 +235,10 @@ void OnProcess(void* data) {
     }
     pw_buffer* buffer = pw_stream_dequeue_buffer(node->stream);
     if (!buffer) {
-        return; // every buffer is with the consumer: this frame is dropped
+        // Every buffer is with the consumer: this frame is dropped, and said so for a test's log.
+        std::fprintf(stderr, "frame %llu dropped: no free buffer\n",
+                     static_cast<unsigned long long>(node->frames));
+        return;
     }
     spa_buffer* spa = buffer->buffer;
     spa_data& plane = spa->datas[0];
@@ -271,8 +274,14 @@ void OnProcess(void* data) {
     }
 }
 
-void OnTimer(void* data, uint64_t) {
-    pw_stream_trigger_process(static_cast<Node*>(data)->stream);
+void OnTimer(void* data, uint64_t expirations) {
+    auto* node = static_cast<Node*>(data);
+    if (expirations > 1) {
+        std::fprintf(stderr, "frame %llu late: %llu frame periods missed\n",
+                     static_cast<unsigned long long>(node->frames),
+                     static_cast<unsigned long long>(expirations - 1));
+    }
+    pw_stream_trigger_process(node->stream);
 }
 
 void OnQuitSignal(void* data, int) {
