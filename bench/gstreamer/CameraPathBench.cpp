@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kWindow = 4s; // how long each consumer is measured
-constexpr int kRounds = 3;   // alternating rounds of both consumers
+constexpr int kRounds = 5;   // rounds of both consumers, in turns
 constexpr int kBringUps = 5; // preview starts timed
 constexpr double kCostTarget = 1.1;
 constexpr double kFirstFrameTargetMs = 250;
@@ -188,15 +188,25 @@ int main() {
     }
     std::string serial = device->Property("object.serial");
 
-    std::vector<double> ours, bare;
+    // Each round measures both consumers, the first of them in turns, and gives one ratio: the
+    // machine's drift between rounds (other work, clock speed) touches both sides of a ratio.
+    std::vector<double> ours, bare, ratios;
     for (int round = 0; round < kRounds; ++round) {
-        Measure b = MeasureBare(serial);
-        Measure o = MeasureOurs(device);
+        Measure b;
+        Measure o;
+        if (round % 2 == 0) {
+            b = MeasureBare(serial);
+            o = MeasureOurs(device);
+        } else {
+            o = MeasureOurs(device);
+            b = MeasureBare(serial);
+        }
         std::printf("round %d: bare %.3f ms/frame (%llu frames), camera path %.3f ms/frame (%llu frames)\n",
                     round, b.CpuPerFrameMs, static_cast<unsigned long long>(b.Frames), o.CpuPerFrameMs,
                     static_cast<unsigned long long>(o.Frames));
         bare.push_back(b.CpuPerFrameMs);
         ours.push_back(o.CpuPerFrameMs);
+        ratios.push_back(o.CpuPerFrameMs / std::max(1e-9, b.CpuPerFrameMs));
     }
     std::vector<double> firstOurs, firstBare;
     for (int i = 0; i < kBringUps; ++i) {
@@ -205,10 +215,11 @@ int main() {
         MeasureBare(serial, &ms);
         firstBare.push_back(ms);
     }
-    double ratio = Median(ours) / std::max(1e-9, Median(bare));
+    double ratio = Median(ratios);
     double first = Median(firstOurs);
-    std::printf("cost per frame: camera path %.3f ms, bare pipeline %.3f ms (medians of %d rounds)\n",
-                Median(ours), Median(bare), kRounds);
+    std::printf("cost per frame: camera path %.3f ms, bare pipeline %.3f ms (medians of %d rounds); "
+                "median of the rounds' ratios %.3f\n",
+                Median(ours), Median(bare), kRounds, ratio);
     std::printf("first frame after bring-up: camera path %.1f ms, bare pipeline %.1f ms (medians of %d)\n",
                 first, Median(firstBare), kBringUps);
     bool costPass = ratio <= kCostTarget;
