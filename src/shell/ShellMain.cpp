@@ -50,7 +50,8 @@ int RunHeadless(const ShellOptions& options, const ApplicationStart& start, std:
     // Simulated cameras run on virtual time; real ones send frames in real time, so `wait` then
     // passes in real time.
     ShellOptions resolved = ResolveCameraChoice(options, err);
-    ShellSession session(resolved, TimeForCameras(resolved, SessionTime::Virtual));
+    const SessionTime time = TimeForCameras(resolved, SessionTime::Virtual);
+    ShellSession session(resolved, time);
     ui::TextBlock::SetTextMeasurer(
         [&fonts](const std::string& text, double size) { return fonts.Measure(text, size); });
     HeadlessPicture picture(fonts);
@@ -67,6 +68,13 @@ int RunHeadless(const ShellOptions& options, const ApplicationStart& start, std:
     };
 
     session.Start(start);
+#if VEK_MEDIA_LINKED
+    // Real cameras do not wait for the recorder: a first recording that had to load the codec
+    // library first would miss the frames of that load. Virtual time waits, and loads on demand.
+    if (time == SessionTime::RealTime) {
+        media::LoadCodecsInBackground();
+    }
+#endif
     ScriptRunner runner(session, out, err, screenshot);
     int status = runner.Run(script);
     if (options.DumpOnExit) {
