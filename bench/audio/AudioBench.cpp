@@ -1,6 +1,7 @@
 // The sound path's cost: the simulated microphone's blocks through the recorder's AAC track into
 // a fragmented MP4, in CPU time against the ffmpeg command line encoding the very same samples
 // with the same encoder, rate and fragmenting (target: at most 1.1 times its CPU time).
+#include "BenchProcess.h"
 #include "hardware/audio/SimulatedMicrophone.h"
 #include "platform/media/codec/AacTrack.h"
 #include "platform/media/codec/Mp4Recorder.h"
@@ -8,9 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -124,22 +123,8 @@ double FfmpegCpuSeconds(const Sound& sound, int channels) {
                                           "mp4",
                                           "-y",
                                           output};
-    pid_t child = fork();
-    if (child < 0) {
-        return -1;
-    }
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
     rusage usage{};
-    if (wait4(child, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!vek::bench::RunProgram(std::move(arguments), {}, &usage)) {
         return -1;
     }
     auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec * 1e-6; };

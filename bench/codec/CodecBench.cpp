@@ -2,6 +2,7 @@
 // used, and in CPU time against an anchor that owes nothing to our settings: ffmpeg's libx264 at
 // preset veryfast, tune zerolatency, one thread and the same keyframe interval, counting the CPU of
 // its encode calls alone (ffmpeg's -benchmark_all), not its start or the reading of the frames.
+#include "BenchProcess.h"
 #include "BenchTargets.h"
 
 #include "platform/media/codec/Mp4Recorder.h"
@@ -9,11 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -150,25 +147,7 @@ double FfmpegEncodeCpuSeconds(const Footage& footage, int width, int height) {
                                           "-threads",   "1",
                                           "-f",         "mp4",
                                           "-y",         output};
-    pid_t child = fork();
-    if (child < 0) {
-        return -1;
-    }
-    if (child == 0) {
-        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || dup2(fd, 2) < 0) {
-            _exit(126);
-        }
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!vek::bench::RunProgram(std::move(arguments), log)) {
         return -1;
     }
     std::ifstream in(log);

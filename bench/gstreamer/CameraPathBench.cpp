@@ -3,6 +3,7 @@
 // the preview start to the first frame (target: at most 250 ms; 43 to 88 ms were measured for a
 // bare consumer). Both consumers run in this process, one after the other, on a private session;
 // the cost is this process's CPU time (user and system) per frame delivered.
+#include "BenchStatistics.h"
 #include "hardware/gstreamer/DeviceMonitor.h"
 #include "hardware/gstreamer/GstCamera.h"
 #include "support/PipeWireSession.h"
@@ -24,6 +25,8 @@ using namespace vek;
 using namespace std::chrono_literals;
 
 namespace {
+
+using vek::bench::Median;
 
 constexpr auto kWindow = 4s; // how long each consumer is measured
 constexpr int kRounds = 5;   // rounds of both consumers, in turns
@@ -155,11 +158,6 @@ double FirstFrameOurs(const hardware::gst::MediaDevicePtr& device) {
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     camera->Close();
     return ms;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace

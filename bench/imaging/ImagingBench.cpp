@@ -1,5 +1,6 @@
 // Imaging costs as ratios against their natural baselines, each pair measured in the same run and
 // interleaved so that disk and CPU noise hit both sides alike.
+#include "BenchStatistics.h"
 #include "BenchTargets.h"
 #include "PosixFileStream.h"
 
@@ -34,14 +35,7 @@ double Ms(Clock::duration d) {
 class Samples {
 public:
     void Add(double ms) { _values.push_back(ms); }
-    double Median() {
-        if (_values.empty()) {
-            return 0;
-        }
-        const auto middle = _values.begin() + static_cast<std::ptrdiff_t>(_values.size() / 2);
-        std::nth_element(_values.begin(), middle, _values.end());
-        return *middle;
-    }
+    double Median() const { return vek::bench::Median(_values); }
 
 private:
     std::vector<double> _values;

@@ -2,6 +2,7 @@
 // libjpeg-turbo encode plus write and fsync of the same frame (target: at most 1.15 times), a photo
 // from capture to stream against a bare JPEG encode, and the simulated camera's cost per 720p frame
 // (target: at most 2 ms).
+#include "BenchStatistics.h"
 #include "BenchTargets.h"
 
 #include "hardware/camera/CameraRegistry.h"
@@ -29,6 +30,8 @@
 using namespace vek;
 
 namespace {
+
+using vek::bench::Median;
 
 hardware::SimulatedCamera::Config RearCamera(int photoWidth = 0, int photoHeight = 0) {
     auto config = hardware::SimulatedCamera::DefaultConfig("rear");
@@ -82,16 +85,6 @@ struct Rig {
         t.Get();
     }
 };
-
-// Disk timings have outliers (journal commits, other processes): medians.
-double Median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0;
-    }
-    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 double Ms(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();

@@ -3,6 +3,7 @@
 // resident memory of a session with 20 photos and a 5-second video, headless and windowed. Each
 // figure is the median of several runs of the built vek-camera; the window runs under an Xvfb
 // server that the benchmark starts and stops itself.
+#include "BenchStatistics.h"
 #include "BenchTargets.h"
 
 #include <benchmark/benchmark.h>
@@ -30,21 +31,14 @@ extern char** environ;
 
 namespace {
 
+using vek::bench::Median;
+
 constexpr int kStartRuns = 11;
 
 int64_t MonotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0;
-    }
-    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
 }
 
 bool HaveProgram(const std::string& name) {
