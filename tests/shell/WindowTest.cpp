@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace vek::shell {
@@ -29,6 +30,13 @@ std::optional<nlohmann::json> FindElement(const std::string& dump, const std::st
         }
     }
     return std::nullopt;
+}
+
+// The centre of an element's layout rectangle, in window units.
+std::pair<double, double> Centre(const nlohmann::json& element) {
+    const nlohmann::json& rect = element["LayoutRect"];
+    return {rect["X"].get<double>() + rect["Width"].get<double>() / 2,
+            rect["Y"].get<double>() + rect["Height"].get<double>() / 2};
 }
 
 // Shell text that starts the windowed program with `arguments`, waits (bounded) until its window
@@ -65,10 +73,7 @@ TEST(Window, AClickInTheWindowReachesThePage) {
     if (!button || (*button)["Visibility"] != "Visible" || !page) {
         GTEST_SKIP() << "the page shows no SwitchCameraVideoButton in this build";
     }
-    double x =
-        (*button)["LayoutRect"]["X"].get<double>() + (*button)["LayoutRect"]["Width"].get<double>() / 2;
-    double y =
-        (*button)["LayoutRect"]["Y"].get<double>() + (*button)["LayoutRect"]["Height"].get<double>() / 2;
+    auto [x, y] = Centre(*button);
 
     // Waits (bounded) for the window to be mapped, clicks the button, then presses Q over the
     // window: the X server hands both to the program in that order.
@@ -116,10 +121,7 @@ TEST(Window, ASuspendedWindowIgnoresAClick) {
     if (!button || (*button)["Visibility"] != "Visible") {
         GTEST_SKIP() << "the page shows no SwitchCameraVideoButton in this build";
     }
-    double x =
-        (*button)["LayoutRect"]["X"].get<double>() + (*button)["LayoutRect"]["Width"].get<double>() / 2;
-    double y =
-        (*button)["LayoutRect"]["Y"].get<double>() + (*button)["LayoutRect"]["Height"].get<double>() / 2;
+    auto [x, y] = Centre(*button);
     std::string driver = WindowDriver("--cameras rear,front --dump-on-exit",
                                       "xdotool mousemove --window $W " + std::to_string(static_cast<int>(x)) +
                                           " " + std::to_string(static_cast<int>(y)) + " key s click 1 key q");
@@ -189,10 +191,9 @@ TEST(Window, ADoubledDisplayGetsTheWholePictureAtItsPixels) {
     const int height = static_cast<int>((*window)["LayoutRect"]["Height"].get<double>());
     constexpr int kScale = 2;
     // The button's middle in the compositor's pixels: its output lies at the X screen's origin.
-    const int x = kScale * static_cast<int>((*button)["LayoutRect"]["X"].get<double>() +
-                                            (*button)["LayoutRect"]["Width"].get<double>() / 2);
-    const int y = kScale * static_cast<int>((*button)["LayoutRect"]["Y"].get<double>() +
-                                            (*button)["LayoutRect"]["Height"].get<double>() / 2);
+    const auto [unitX, unitY] = Centre(*button);
+    const int x = kScale * static_cast<int>(unitX);
+    const int y = kScale * static_cast<int>(unitY);
 
     const std::filesystem::path runtime = run.Home() / "runtime";
     std::filesystem::create_directories(runtime);
