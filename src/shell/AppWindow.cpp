@@ -190,7 +190,10 @@ void AppWindow::DrawIfChanged() {
         ReportFirstPreviewFrame();
 #if VEK_MEDIA_LINKED
         // The picture is up: now the codec library can load, before the first recording needs it.
-        media::LoadCodecsInBackground();
+        if (!_codecsRequested) {
+            _codecsRequested = true;
+            media::LoadCodecsInBackground();
+        }
 #endif
     }
     _lastSignature = signature;

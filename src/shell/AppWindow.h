@@ -46,6 +46,7 @@ private:
     uint64_t _lastSignature = 0;
     bool _drawn = false;
     bool _shown = false;
+    bool _codecsRequested = false;
     bool _quit = false;
     bool _suspendedByMinimise = false;
     std::shared_ptr<ui::UIElement> _pressed;

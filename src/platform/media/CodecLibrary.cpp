@@ -25,7 +25,7 @@ struct CodecState {
     std::string Problem = "this program was built without a video codec library";
     // Opened with RTLD_NODELETE: functions of the module are kept in process-wide hooks for the
     // life of the process, so its code stays mapped even when the handle is closed at exit.
-    std::vector<ModuleHandle> Modules;
+    ModuleHandle Module;
     bool BackgroundStarted = false;
     // Last: joined before the state it uses goes at exit.
     std::jthread Background;
@@ -63,7 +63,7 @@ void LoadLocked(CodecState& state) {
         }
         state.Loaded = functions;
         state.Problem.clear();
-        state.Modules.push_back(std::move(module));
+        state.Module = std::move(module);
         return;
     }
     state.Problem = state.Candidates.empty() ? "no video codec library is installed"
